@@ -1,0 +1,80 @@
+#ifndef PLATFORM_TAPPLICATION_H
+#define PLATFORM_TAPPLICATION_H
+
+#include <string>
+#include <vector>
+
+#include "Exception.h"
+#include "Property.h"
+#include "TComponent.h"
+
+class TForm;
+
+// The program object: owns the forms, runs the message loop, shows message
+// boxes and errors. There is one, `Application`.
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    const char* ClassName() const override { return "TApplication"; }
+
+    void Initialize();
+
+    // The taskbar entry's text, and the caption of error boxes.
+    Property<std::string> Title{"", [this] { TitleChanged(); }};
+
+    // Creates a form owned by the application and stores it in *Reference;
+    // the first form so created becomes the main form.
+    template <class T>
+    void CreateForm(T** Reference) {
+        T* form = new T(this);
+        *Reference = form;
+        if (!mainForm_) mainForm_ = form;
+    }
+
+    // Shows the main form (or minimizes the application when the main form
+    // starts minimized), then dispatches messages until Terminate.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // A modal box owned by the application: the program's windows are
+    // disabled while it is open, timers go on, and the window that was
+    // active before is active again after.
+    int MessageBox(const std::string& Text, const std::string& Caption, int Flags);
+
+    // An error box with the exception's message, a "." added when the last
+    // character sorts after ".", the title as caption and the error icon.
+    void ShowException(const Exception* E);
+
+    void Minimize();
+    void Restore();
+    bool Minimized() const { return minimized_; }
+
+    TForm* MainForm() const { return mainForm_; }
+    TForm* ActiveForm() const { return activeForm_; }
+
+    // For the layer and its backends.
+    const std::vector<TForm*>& Forms() const { return forms_; }
+    void AddForm(TForm* Form);
+    void RemoveForm(TForm* Form);
+    void SetActiveForm(TForm* Form) { activeForm_ = Form; }
+    void SetMinimized(bool Minimized) { minimized_ = Minimized; }
+    std::vector<TForm*> DisableTaskWindows(TForm* Except);
+    void EnableTaskWindows(const std::vector<TForm*>& Forms);
+    void Reactivate(TForm* Form);
+
+private:
+    void TitleChanged();
+
+    TForm* mainForm_ = nullptr;
+    TForm* activeForm_ = nullptr;
+    std::vector<TForm*> forms_;
+    bool terminated_ = false;
+    bool minimized_ = false;
+};
+
+extern TApplication* Application;
+
+#endif

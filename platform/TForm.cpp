@@ -1,0 +1,104 @@
+#include "TForm.h"
+
+#include "Backend.h"
+#include "Native.h"
+#include "TApplication.h"
+#include "TButton.h"
+#include "TMainMenu.h"
+#include "TMenuItem.h"
+#include "TTimer.h"
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) { Application->AddForm(this); }
+
+TForm::~TForm() {
+    Application->RemoveForm(this);
+    peer_.reset();
+}
+
+void TForm::LoadFormLayout(const char* AClassName, const char* AName, const TFormProps& Props) {
+    if (std::string(ClassName()) != AClassName)
+        throw Exception(std::string("Layout of class ") + AClassName + " loaded into a " + ClassName());
+    Name = AName;
+    Visible.Store(false);
+    Left = Props.Left;
+    Top = Props.Top;
+    ClientWidth = Props.ClientWidth;
+    ClientHeight = Props.ClientHeight;
+    Caption = Props.Caption;
+    BorderStyle = Props.BorderStyle;
+    BorderIcons = Props.BorderIcons;
+    Position = Props.Position;
+    WindowState = Props.WindowState;
+    ParentFont = Props.ParentFont;
+    Font = Props.ParentFont ? TFont{} : Props.Font;
+}
+
+void TForm::PlaceComponent(TComponent* Component, const char* AClassName, const char* ParentName,
+                           const TBounds& Bounds, const TProps& Props, TNotifyEvent OnClick,
+                           TNotifyEvent OnTimer) {
+    if (std::string(Component->ClassName()) != AClassName)
+        throw Exception("Layout entry '" + Component->Name + "' says " + AClassName + " but its field is a " +
+                        Component->ClassName());
+    TComponent* parent = ParentName ? FindComponent(ParentName) : this;
+    if (!parent)
+        throw Exception("Layout entry '" + Component->Name + "' names the unknown parent '" + ParentName + "'");
+    Component->LoadLayout(parent, Bounds, Props);
+    if (OnClick) {
+        if (auto* b = dynamic_cast<TButton*>(Component)) b->OnClick = OnClick;
+        else if (auto* m = dynamic_cast<TMenuItem*>(Component)) m->OnClick = OnClick;
+        else throw Exception("Layout entry '" + Component->Name + "' has no OnClick event");
+    }
+    if (OnTimer) {
+        auto* t = dynamic_cast<TTimer*>(Component);
+        if (!t) throw Exception("Layout entry '" + Component->Name + "' has no OnTimer event");
+        t->SetOnTimer(OnTimer);
+    }
+}
+
+void TForm::Loaded(const char* MenuName) {
+    if (MenuName) {
+        Menu = dynamic_cast<TMainMenu*>(FindComponent(MenuName));
+        if (!Menu) throw Exception(std::string("Form '") + Name + "' names the unknown menu '" + MenuName + "'");
+    }
+    peer_ = CurrentBackend().CreateFormPeer(*this);
+    if (OnCreate) native::Guard([this] { OnCreate(this); });
+}
+
+void TForm::ControlChanged(TControl& Control) {
+    if (peer_) peer_->Changed(Control);
+}
+
+void TForm::Show() {
+    Visible = true;
+    if (peer_) {
+        peer_->Show(modal_);
+        peer_->Activate();
+    }
+    Application->SetActiveForm(this);
+}
+
+void TForm::Hide() {
+    Visible = false;
+    if (peer_) peer_->Hide();
+}
+
+TModalResult TForm::ShowModal() {
+    if (modal_ || Visible) throw Exception("Cannot make a visible window modal");
+    TForm* previous = Application->ActiveForm();
+    auto disabled = Application->DisableTaskWindows(this);
+    ModalResult = mrNone;
+    modal_ = true;
+    Show();
+    CurrentBackend().ProcessMessages([this] { return ModalResult != mrNone || Application->Terminated(); });
+    Hide();
+    modal_ = false;
+    Application->EnableTaskWindows(disabled);
+    Application->Reactivate(previous);
+    return ModalResult;
+}
+
+void TForm::Close() {
+    if (modal_) ModalResult = mrCancel;
+    else if (Application->MainForm() == this) Application->Terminate();
+    else Hide();
+}

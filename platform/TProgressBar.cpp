@@ -1,0 +1,17 @@
+#include "TProgressBar.h"
+
+#include <algorithm>
+
+#include "Layout.h"
+
+void TProgressBar::LoadLayout(TComponent* AParent, const TBounds& Bounds, const TProps& Props) {
+    TControl::LoadLayout(AParent, Bounds, Props);
+    if (Props.Min) Min = *Props.Min;
+    if (Props.Max) Max = *Props.Max;
+    if (Props.Position) Position = *Props.Position;
+}
+
+void TProgressBar::Clamp() {
+    Position.Store(std::clamp<int>(Position, Min, std::max<int>(Min, Max)));
+    Changed();
+}

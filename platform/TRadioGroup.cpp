@@ -1,0 +1,14 @@
+#include "TRadioGroup.h"
+
+#include "Layout.h"
+
+void TRadioGroup::LoadLayout(TComponent* AParent, const TBounds& Bounds, const TProps& Props) {
+    TControl::LoadLayout(AParent, Bounds, Props);
+    Items = Props.Items;
+    if (Props.ItemIndex) ItemIndex = *Props.ItemIndex;
+}
+
+void TRadioGroup::Clamp() {
+    if (ItemIndex < -1 || ItemIndex >= static_cast<int>(Items.size())) ItemIndex.Store(-1);
+    Changed();
+}

@@ -1,0 +1,27 @@
+#ifndef PLATFORM_TWINCONTROL_H
+#define PLATFORM_TWINCONTROL_H
+
+#include <vector>
+
+#include "TControl.h"
+
+// A control that holds other controls (a form, a panel).
+class TWinControl : public TControl {
+public:
+    explicit TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+    ~TWinControl() override;
+
+    const char* ClassName() const override { return "TWinControl"; }
+
+    int ControlCount() const { return static_cast<int>(controls_.size()); }
+    TControl* Controls(int Index) const { return controls_.at(Index); }
+
+private:
+    friend class TControl;
+    void InsertControl(TControl* Control) { controls_.push_back(Control); }
+    void RemoveControl(TControl* Control);
+
+    std::vector<TControl*> controls_;
+};
+
+#endif

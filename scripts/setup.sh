@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs whatever the build and the tests need and is missing, on Debian,
+# as root. Safe to run again: it does nothing when all is there.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config googletest libgtest-dev libbenchmark-dev
+  libgtk-3-dev
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 file
+  wine wine32:i386
+  xvfb openbox xdotool x11-utils imagemagick
+  dbus dbus-x11 at-spi2-core python3-pyatspi
+  procps
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "setup: these packages are missing and installing them needs root: ${missing[*]}" >&2
+  exit 1
+fi
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"
