@@ -226,6 +226,11 @@ bool SimBackend::MinimizeApp() {
 void SimBackend::RestoreApp() {
     RestoreApplication();
     native::ApplicationRestored();
+    // A restored window gets the focus, as on a real desktop.
+    if (TForm* main = Application->MainForm(); main && IsEnabled(main)) {
+        active_ = main;
+        native::Activated(main);
+    }
 }
 
 bool SimBackend::IsVisible(const TForm* Form) const {

@@ -10,9 +10,11 @@
 // Each test starts from a new process's state: a fresh application object,
 // no main window, an empty registry and the clock at 0.
 class SimTest : public ::testing::Test {
-protected:
+public:
     static constexpr const char* Key = "Software\\Brackle\\VelkTime";
     static constexpr std::int64_t Second = 1000;
+
+protected:
 
     sim::SimBackend& sim = sim::Sim();
 

@@ -1,10 +1,114 @@
 #include "SimFixture.h"
 
-TEST_F(SimTest, FirstRunWritesDefaultsAsDwordsBeforeTheFirstTick) {
+TEST_F(SimTest, FirstRunStartsMinimizedAndWritesDefaultsBeforeTheFirstTick) {
+    ASSERT_FALSE(sim.Registry().HasKey(Key));
+    Start();
+
+    EXPECT_EQ(Stored("MPInterval"), sim::RegValue::Dw(180));
+    EXPECT_EQ(Stored("RBInterval"), sim::RegValue::Dw(1800));
+    EXPECT_EQ(sim.Now(), 0);
+    EXPECT_EQ(Main->MPInterval, 180);
+    EXPECT_EQ(Main->RBInterval, 1800);
+    EXPECT_EQ(sim.ShownOf(Main->MPProgressBar).Position, 0);
+    EXPECT_EQ(sim.ShownOf(Main->RBProgressBar).Position, 0);
+    EXPECT_EQ(sim.Title(), "VelkTime");
+    EXPECT_EQ(sim.WindowCaption(Main), "Velk Timer");
+    EXPECT_TRUE(sim.AppMinimized());
+    EXPECT_FALSE(sim.IsVisible(Main));
+    EXPECT_EQ(Application->MainForm(), Main);
+}
+
+TEST_F(SimTest, StoredIntervalsAreUsedInSecondsAsStored) {
+    Seed(7, 1000);  // not whole minutes: counted unchanged
+    Start();
+    EXPECT_EQ(Main->MPInterval, 7);
+    EXPECT_EQ(Main->RBInterval, 1000);
+    EXPECT_EQ(sim.Registry().Writes, 0);  // reading never writes back
+
+    Ticks(8);
+    ASSERT_EQ(sim.Boxes().size(), 1u);
+    EXPECT_EQ(sim.Boxes()[0].ShownAt, 8 * Second);
+}
+
+TEST_F(SimTest, RestoringShowsTheBarsAtTheirCurrentProgress) {
+    Seed(10, 100);
+    Start();
+    Ticks(5);  // minimized all the while
+    sim.RestoreApp();
+    EXPECT_TRUE(sim.IsVisible(Main));
+    EXPECT_EQ(sim.ShownOf(Main->MPProgressBar).Position, 50);
+    EXPECT_EQ(sim.ShownOf(Main->RBProgressBar).Position, 5);
+}
+
+struct StartupFailure {
+    const char* Case;
+    std::function<void(sim::SimRegistry&)> Prepare;
+    const char* Message;
+};
+
+class StartupFailureTest : public SimTest, public ::testing::WithParamInterface<StartupFailure> {};
+
+TEST_P(StartupFailureTest, ShowsTheErrorAndEndsWithoutAWindow) {
+    GetParam().Prepare(sim.Registry());
+    EXPECT_EQ(RunWinMain(), 0);
+
+    ASSERT_EQ(sim.Boxes().size(), 1u);
+    const auto& box = sim.Boxes()[0];
+    EXPECT_EQ(box.Text, GetParam().Message);
+    EXPECT_EQ(box.Caption, "VelkTime");
+    EXPECT_EQ(box.Flags, MB_OK | MB_ICONSTOP);
+    EXPECT_EQ(Main, nullptr);
+    EXPECT_EQ(sim.WindowCount(), 0);
+    EXPECT_EQ(sim.Now(), 0);  // the message loop never ran
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, StartupFailureTest,
+    ::testing::Values(
+        StartupFailure{"EmptyKey", [](sim::SimRegistry& r) { r.CreateKey(SimTest::Key); },
+                       "Failed to get data for 'MPInterval'"},
+        StartupFailure{"MissingRBInterval",
+                       [](sim::SimRegistry& r) { r.Set(SimTest::Key, "MPInterval", sim::RegValue::Dw(180)); },
+                       "Failed to get data for 'RBInterval'"},
+        StartupFailure{"MPIntervalIsAString",
+                       [](sim::SimRegistry& r) {
+                           r.Set(SimTest::Key, "MPInterval", sim::RegValue::Sz("180"));
+                           r.Set(SimTest::Key, "RBInterval", sim::RegValue::Dw(1800));
+                       },
+                       "Invalid data type for 'MPInterval'"},
+        StartupFailure{"FirstRunCannotWrite", [](sim::SimRegistry& r) { r.WritesFail = true; },
+                       "Failed to set data for 'MPInterval'"}),
+    [](const auto& info) { return std::string(info.param.Case); });
+
+TEST_F(SimTest, AFailedStartRepeatsUntilTheKeyIsRemovedThenDefaultsReturn) {
+    sim.Registry().CreateKey(Key);
+    RunWinMain();
+    Fresh();  // the next start, with the registry as it was left
+    sim.Registry().CreateKey(Key);
+    RunWinMain();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Failed to get data for 'MPInterval'"});
+
+    Fresh();  // key removed
     Start();
     EXPECT_EQ(Stored("MPInterval"), sim::RegValue::Dw(180));
     EXPECT_EQ(Stored("RBInterval"), sim::RegValue::Dw(1800));
-    EXPECT_EQ(Main->MPInterval, 180);
-    EXPECT_EQ(Main->RBInterval, 1800);
-    EXPECT_EQ(sim.Now(), 0);
+}
+
+TEST_F(SimTest, ClosingTheMainWindowEndsTheProgramAndTheCountsAreNotKept) {
+    Seed(10, 100);
+    sim.At(4500, [&] {
+        sim.RestoreApp();
+        EXPECT_EQ(Main->MPCount, 4);
+        EXPECT_TRUE(sim.CloseWindow(Main));
+    });
+    EXPECT_EQ(RunWinMain(), 0);
+    EXPECT_EQ(sim.Now(), 4500);
+    EXPECT_EQ(sim.Registry().Writes, 0);  // nothing is saved at exit
+
+    Fresh();
+    Seed(10, 100);
+    Start();
+    EXPECT_EQ(Main->MPCount, 0);
+    EXPECT_EQ(Main->RBCount, 0);
+    EXPECT_EQ(sim.ShownOf(Main->MPProgressBar).Position, 0);
 }
