@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "Backend.h"
@@ -20,6 +21,9 @@ struct RegValue {
     static RegValue Dw(std::uint32_t N) { return {Dword, N, {}}; }
     static RegValue Sz(std::string S) { return {String, 0, std::move(S)}; }
     bool operator==(const RegValue&) const = default;
+    friend std::ostream& operator<<(std::ostream& os, const RegValue& v) {
+        return v.Kind == Dword ? os << "REG_DWORD " << v.Number : os << "REG_SZ \"" << v.Text << '"';
+    }
 };
 
 // The current user's registry, in memory: keys by path, typed values.

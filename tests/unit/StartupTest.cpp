@@ -45,6 +45,7 @@ struct StartupFailure {
     std::function<void(sim::SimRegistry&)> Prepare;
     const char* Message;
 };
+inline void PrintTo(const StartupFailure& p, std::ostream* os) { *os << p.Case; }
 
 class StartupFailureTest : public SimTest, public ::testing::WithParamInterface<StartupFailure> {};
 

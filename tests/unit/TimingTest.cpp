@@ -94,6 +94,7 @@ struct LongPause {
     std::vector<std::string> Boxes;  // all reminders up to the settling tick
     int RBCountAfter;                // after the first rest-break tick once dismissed
 };
+inline void PrintTo(const LongPause& p, std::ostream* os) { *os << p.OpenTicks << " ticks, interval " << p.RBInterval; }
 
 class LongPauseTest : public SimTest, public ::testing::WithParamInterface<LongPause> {};
 
@@ -184,13 +185,15 @@ TEST_P(NonPositiveIntervalTest, RemindsAtEveryTickWithoutDividing) {
     EXPECT_EQ(sim.ShownOf(Main->MPProgressBar).Position, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Registry, NonPositiveIntervalTest, ::testing::Values(0, -5, INT_MIN));
+INSTANTIATE_TEST_SUITE_P(Registry, NonPositiveIntervalTest, ::testing::Values(0, -5, INT_MIN),
+                         [](const auto& info) { return "Stored" + std::to_string(info.index); });
 
 struct BarCase {
     std::int32_t Interval;
     std::int32_t CountBefore;
     int Position;  // after one more tick
 };
+inline void PrintTo(const BarCase& p, std::ostream* os) { *os << p.CountBefore << " of " << p.Interval; }
 
 class BarPercentTest : public SimTest, public ::testing::WithParamInterface<BarCase> {};
 
@@ -211,6 +214,10 @@ TEST_P(BarPercentTest, IsCountTimes100OverIntervalTruncated) {
 INSTANTIATE_TEST_SUITE_P(
     Reminder, BarPercentTest,
     ::testing::Values(BarCase{180, 0, 0}, BarCase{180, 1, 1}, BarCase{180, 178, 99}, BarCase{180, 179, 100},
-                      BarCase{21474836, 21474834, 99}, BarCase{21474837, 21474835, 99},
+                      BarCase{21474836, 21474834, 99}, BarCase{21474836, 21474835, 100},
+                      BarCase{21474837, 21474835, 99}, BarCase{21474837, 21474836, 100},
                       BarCase{21474837, 10737418, 50}, BarCase{INT_MAX, INT_MAX - 2, 99},
-                      BarCase{INT_MAX, INT_MAX / 2, 50}, BarCase{INT_MAX, INT_MAX - 1, 100}));
+                      BarCase{INT_MAX, INT_MAX / 2, 50}, BarCase{INT_MAX, INT_MAX - 1, 100}),
+    [](const auto& info) {
+        return "Interval" + std::to_string(info.param.Interval) + "Count" + std::to_string(info.param.CountBefore);
+    });
