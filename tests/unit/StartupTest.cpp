@@ -97,8 +97,14 @@ TEST_F(SimTest, AFailedStartRepeatsUntilTheKeyIsRemovedThenDefaultsReturn) {
 
 TEST_F(SimTest, ClosingTheMainWindowEndsTheProgramAndTheCountsAreNotKept) {
     Seed(10, 100);
+    sim.At(500, [&] {
+        EXPECT_TRUE(sim.AppMinimized());  // Run minimized the application
+        EXPECT_FALSE(sim.IsVisible(Main));
+        EXPECT_TRUE(sim.Initialized());
+    });
     sim.At(4500, [&] {
         sim.RestoreApp();
+        EXPECT_TRUE(sim.IsVisible(Main));
         EXPECT_EQ(Main->MPCount, 4);
         EXPECT_TRUE(sim.CloseWindow(Main));
     });
