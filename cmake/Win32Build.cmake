@@ -1,0 +1,22 @@
+# The Windows .exe, cross-built with mingw-w64 in a tree of its own below the
+# native one, so that one build (and one ctest) covers every program.
+include(ExternalProject)
+
+find_program(VELK_MINGW_CXX NAMES i686-w64-mingw32-g++-win32 i686-w64-mingw32-g++)
+if(NOT VELK_MINGW_CXX)
+  message(STATUS "No i686-w64-mingw32 compiler: the Windows program is not built")
+  return()
+endif()
+
+set(VELK_WIN32_TOOLCHAIN ${CMAKE_CURRENT_LIST_DIR}/mingw-i686.cmake)
+set(VELK_WIN32_BINARY_DIR ${CMAKE_BINARY_DIR}/win32)
+set(VELK_WIN32_EXE ${VELK_WIN32_BINARY_DIR}/platform/win32/VelkTime.exe)
+
+ExternalProject_Add(velk_win32
+  SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}
+  BINARY_DIR ${VELK_WIN32_BINARY_DIR}
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${VELK_WIN32_TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release
+  INSTALL_COMMAND ""
+  # The sub-build knows its own dependencies; always ask it.
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${VELK_WIN32_EXE})

@@ -1,0 +1,230 @@
+#include "Win32Backend.h"
+
+#include <algorithm>
+
+#include "Native.h"
+#include "TApplication.h"
+#include "TForm.h"
+#include "Win32Form.h"
+#include "Win32Registry.h"
+#include "Win32Timer.h"
+
+Backend& CurrentBackend() { return win32::Win32(); }
+
+namespace win32 {
+
+namespace {
+
+const wchar_t* const AppClass = L"VelkTimeApp";
+// Posted to the application window to hand its activation on to a form.
+const UINT WM_APP_FOCUSFORM = WM_APP + 1;
+
+}  // namespace
+
+Win32Backend& Win32() {
+    // Never destroyed: the windows go with the process, after the last
+    // message, and no destructor runs against a half-torn-down layer.
+    static Win32Backend* backend = new Win32Backend;
+    return *backend;
+}
+
+void AppWindow::Create(const std::wstring& Title) {
+    HICON icon = owner_.AppIcon();
+    BaseWindow::RegisterClass(AppClass, nullptr, icon, icon);
+    // Zero-sized and unowned: it is the one window with a taskbar entry.
+    int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
+    BaseWindow::Create(0, AppClass, Title, WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x,
+                       y, 0, 0, nullptr, nullptr);
+}
+
+LRESULT AppWindow::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    switch (Msg) {
+    case WM_TIMER:
+        owner_.Tick(WParam);
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (WParam & 0xFFF0) {
+        case SC_MINIMIZE:
+            owner_.UserMinimize();
+            return 0;
+        case SC_RESTORE:
+            if (owner_.Minimized()) {
+                owner_.UserRestore();
+                return 0;
+            }
+            break;
+        case SC_MAXIMIZE:
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        // Closing the taskbar entry closes the main form.
+        owner_.UserClose();
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(WParam) != WA_INACTIVE && !owner_.Minimized()) PostMessageW(Handle(), WM_APP_FOCUSFORM, 0, 0);
+        return 0;
+    case WM_APP_FOCUSFORM:
+        owner_.FocusActiveForm();
+        return 0;
+    }
+    return BaseWindow::HandleMessage(Msg, WParam, LParam);
+}
+
+void Win32Backend::Start() {
+    if (started_) return;
+    started_ = true;
+    INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+    HDC dc = GetDC(nullptr);
+    dpi_ = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    if (dpi_ <= 0) dpi_ = 96;
+    icon_ = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
+    if (!icon_) icon_ = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    app_.Create(title_);
+}
+
+void Win32Backend::Initialize() { Start(); }
+
+HWND Win32Backend::AppHandle() {
+    Start();
+    return app_.Handle();
+}
+
+void Win32Backend::TitleChanged(const std::string& Title) {
+    title_ = Wide(Title);
+    if (started_ && app_.Handle()) SetWindowTextW(app_.Handle(), title_.c_str());
+}
+
+std::unique_ptr<FormPeer> Win32Backend::CreateFormPeer(TForm& Form) {
+    Start();
+    return std::make_unique<Win32Form>(*this, Form);
+}
+
+std::unique_ptr<TimerPeer> Win32Backend::CreateTimerPeer(TTimer& Timer) {
+    Start();
+    return std::make_unique<Win32Timer>(*this, Timer);
+}
+
+void Win32Backend::ProcessMessages(const std::function<bool()>& Done) {
+    Start();
+    while (!quit_ && !Done()) {
+        MSG msg;
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == -1) return;
+        if (got == 0) {
+            // Every loop below this one has to end too, and a message box
+            // opened later must see it: post it again.
+            quit_ = true;
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        // Tab, the arrow keys, Enter and Escape work in every form as in a
+        // dialog.
+        HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+        if (root && FormOf(root) && IsDialogMessageW(root, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+int Win32Backend::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
+    return MessageBoxW(AppHandle(), Wide(Text).c_str(), Wide(Caption).c_str(), static_cast<UINT>(Flags));
+}
+
+void Win32Backend::Minimize() {
+    Start();
+    minimized_ = true;
+    if (Win32Form* main = PeerOf(Application->MainForm())) ShowWindow(main->Handle(), SW_HIDE);
+    ShowWindow(app_.Handle(), SW_SHOWMINNOACTIVE);
+}
+
+void Win32Backend::Restore() {
+    Start();
+    minimized_ = false;
+    ShowWindow(app_.Handle(), SW_RESTORE);
+    if (Win32Form* main = PeerOf(Application->MainForm())) main->ShowRestored();
+}
+
+void Win32Backend::MinimizeApplication() { Minimize(); }
+
+void Win32Backend::RestoreApplication() { Restore(); }
+
+void Win32Backend::UserMinimize() {
+    if (minimized_) return;
+    Minimize();
+    native::ApplicationMinimized();
+}
+
+void Win32Backend::UserRestore() {
+    Restore();
+    native::ApplicationRestored();
+}
+
+void Win32Backend::UserClose() {
+    if (TForm* main = Application->MainForm()) native::Close(*main);
+}
+
+void Win32Backend::FocusActiveForm() {
+    TForm* form = Application->ActiveForm();
+    if (!form) form = Application->MainForm();
+    Win32Form* peer = PeerOf(form);
+    if (peer && IsWindowVisible(peer->Handle()) && IsWindowEnabled(peer->Handle())) peer->Activate();
+}
+
+std::unique_ptr<RegKeyPeer> Win32Backend::OpenRegistryKey(TRootKey Root, const std::string& Path, bool CanCreate) {
+    return OpenKey(Root, Path, CanCreate);
+}
+
+HFONT Win32Backend::Font(const TFont& F) {
+    auto key = std::make_pair(F.Name, F.Height);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    HFONT font = nullptr;
+    if (!F.Name.empty()) {
+        font = CreateFontW(Scale(F.Height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                           Wide(F.Name).c_str());
+    }
+    if (!font) {
+        // No face given: the font Windows uses for its own dialogs.
+        NONCLIENTMETRICSW ncm{};
+        ncm.cbSize = sizeof ncm;
+        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) font = CreateFontIndirectW(&ncm.lfMessageFont);
+        if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    }
+    fonts_[key] = font;
+    return font;
+}
+
+void Win32Backend::AddForm(Win32Form* Form) { forms_.push_back(Form); }
+
+void Win32Backend::RemoveForm(Win32Form* Form) { forms_.erase(std::remove(forms_.begin(), forms_.end(), Form), forms_.end()); }
+
+Win32Form* Win32Backend::FormOf(HWND Hwnd) const {
+    for (Win32Form* f : forms_)
+        if (f->Handle() == Hwnd) return f;
+    return nullptr;
+}
+
+Win32Form* Win32Backend::PeerOf(const TForm* Form) const {
+    if (!Form) return nullptr;
+    for (Win32Form* f : forms_)
+        if (&f->Form() == Form) return f;
+    return nullptr;
+}
+
+UINT_PTR Win32Backend::AddTimer(Win32Timer* Timer) {
+    UINT_PTR id = nextTimer_++;
+    timers_[id] = Timer;
+    return id;
+}
+
+void Win32Backend::RemoveTimer(UINT_PTR Id) { timers_.erase(Id); }
+
+void Win32Backend::Tick(UINT_PTR Id) {
+    auto it = timers_.find(Id);
+    if (it != timers_.end() && it->second->Running) native::Tick(it->second->Timer);
+}
+
+}  // namespace win32

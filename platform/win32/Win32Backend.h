@@ -1,0 +1,94 @@
+#ifndef PLATFORM_WIN32_WIN32BACKEND_H
+#define PLATFORM_WIN32_WIN32BACKEND_H
+
+#include "Win.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Backend.h"
+#include "BaseWindow.h"
+#include "Types.h"
+
+class TForm;
+class TTimer;
+
+namespace win32 {
+
+class Win32Backend;
+class Win32Form;
+class Win32Timer;
+
+// The application's own window: never seen at its zero size, it carries the
+// title and the taskbar entry, owns the main form and the message boxes, and
+// receives the timers' ticks. The main form minimizes into it.
+class AppWindow : public BaseWindow {
+public:
+    explicit AppWindow(Win32Backend& Owner) : owner_(Owner) {}
+    void Create(const std::wstring& Title);
+
+protected:
+    LRESULT HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) override;
+
+private:
+    Win32Backend& owner_;
+};
+
+class Win32Backend : public Backend {
+public:
+    void Initialize() override;
+    void TitleChanged(const std::string& Title) override;
+    std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form) override;
+    std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) override;
+    void ProcessMessages(const std::function<bool()>& Done) override;
+    int MessageBox(const std::string& Text, const std::string& Caption, int Flags) override;
+    void MinimizeApplication() override;
+    void RestoreApplication() override;
+    std::unique_ptr<RegKeyPeer> OpenRegistryKey(TRootKey Root, const std::string& Path, bool CanCreate) override;
+
+    // For the peers.
+    HWND AppHandle();
+    HICON AppIcon() const { return icon_; }
+    bool Minimized() const { return minimized_; }
+    // Layout pixels are for 96 dots per inch.
+    int Scale(int Pixels) const { return MulDiv(Pixels, dpi_, 96); }
+    HFONT Font(const TFont& Font);
+    void AddForm(Win32Form* Form);
+    void RemoveForm(Win32Form* Form);
+    Win32Form* FormOf(HWND Hwnd) const;
+    Win32Form* PeerOf(const TForm* Form) const;
+    UINT_PTR AddTimer(Win32Timer* Timer);
+    void RemoveTimer(UINT_PTR Id);
+
+    // What the user does to the application as a whole.
+    void Tick(UINT_PTR Id);
+    void UserMinimize();
+    void UserRestore();
+    void UserClose();
+    void FocusActiveForm();
+
+private:
+    void Start();
+    void Minimize();
+    void Restore();
+
+    bool started_ = false;
+    bool minimized_ = false;
+    bool quit_ = false;
+    int dpi_ = 96;
+    HICON icon_ = nullptr;
+    std::wstring title_;
+    AppWindow app_{*this};
+    std::vector<Win32Form*> forms_;
+    std::map<UINT_PTR, Win32Timer*> timers_;
+    UINT_PTR nextTimer_ = 1;
+    std::map<std::pair<std::string, int>, HFONT> fonts_;
+};
+
+Win32Backend& Win32();
+
+}  // namespace win32
+
+#endif
