@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config googletest libgtest-dev libbenchmark-dev
   libgtk-3-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686 file
-  wine wine32:i386
+  wine wine32:i386 fonts-wine
   xvfb openbox xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core python3-pyatspi
   procps

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The .exe must run on a bare Windows: a 32-bit GUI program whose imports are
+# Windows' own DLLs only (the C++ runtime linked in), with its icon, version
+# and manifest compiled in.
+#   check-exe.sh VelkTime.exe OBJDUMP NM WINDRES   (the i686-w64-mingw32 tools)
+set -euo pipefail
+exe=$1 objdump=$2 nm=$3 windres=$4
+errors=0
+bad() { echo "FAIL: $*"; errors=$((errors + 1)); }
+
+kind=$(file -b "$exe")
+echo "file: $kind"
+[[ $kind == "PE32 executable (GUI) Intel 80386"* ]] || bad "not a 32-bit GUI PE executable"
+
+headers=$("$objdump" -p "$exe")
+grep -Eq '^Subsystem[[:space:]]+00000002' <<<"$headers" || bad "subsystem is not Windows GUI"
+# The GUI runtime's start-up, which calls WinMain, is the entry point.
+symbols=$("$nm" "$exe")
+grep -Eq ' T _WinMain@16$' <<<"$symbols" || bad "no WinMain"
+base=$(awk '$1 == "ImageBase" { print $2 }' <<<"$headers")
+entry=$(awk '$1 == "AddressOfEntryPoint" { print $2 }' <<<"$headers")
+start=$(awk '$3 == "_WinMainCRTStartup" { print $1 }' <<<"$symbols")
+[ -n "$start" ] && [ $((0x$base + 0x$entry)) -eq $((0x$start)) ] || bad "the entry point is not the GUI start-up"
+
+system_dlls=" KERNEL32.DLL USER32.DLL GDI32.DLL COMCTL32.DLL ADVAPI32.DLL MSVCRT.DLL SHELL32.DLL "
+dlls=$(awk '/DLL Name:/ { print toupper($3) }' <<<"$headers" | sort -u)
+[ -n "$dlls" ] || bad "no import table found"
+for dll in $dlls; do
+    echo "imports $dll"
+    [[ $system_dlls == *" $dll "* ]] || bad "imports $dll, which Windows does not have"
+done
+
+# The manifest asks for the themed common controls and for DPI awareness.
+grep -aq 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' "$exe" || bad "no common controls 6 manifest"
+grep -aq '<dpiAware' "$exe" || bad "manifest without DPI awareness"
+# The icon and the version the About box shows.
+resources=$("$windres" -i "$exe" -O rc)
+for line in 'Name: "MAINICON"' 'FILEVERSION 1, 0, 0, 0' 'PRODUCTVERSION 1, 0, 0, 0' \
+    'VALUE "ProductName", "VelkTimer"' 'VALUE "ProductVersion", "1.00"' 'VALUE "FileVersion", "1.0.0.0"'; do
+    grep -qF "$line" <<<"$resources" || bad "no resource line: $line"
+done
+
+[ "$errors" -eq 0 ] || exit 1
+echo "the .exe is a self-contained 32-bit GUI program"

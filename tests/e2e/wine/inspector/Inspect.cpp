@@ -1,0 +1,267 @@
+// Reads the program's windows from outside, as a user's tools would, and
+// acts on them the way a user's click would. Run under the same wineserver
+// as the program; one command per run, output one line per window or
+// control, for the test scripts to grep.
+//
+//   Inspect list
+//   Inspect show SPEC                       the window and its controls
+//   Inspect wait SPEC MS                    until a visible window matches
+//   Inspect gone SPEC MS                    until no visible window matches
+//   Inspect waittext SPEC TEXT MS           until it has a control showing TEXT
+//   Inspect waitpos SPEC N MIN MAX MS       until its N-th progress bar is in MIN..MAX
+//   Inspect command SPEC ID                 posts WM_COMMAND ID (a menu item)
+//   Inspect click SPEC TEXT                 clicks the button (or radio) showing TEXT
+//   Inspect close SPEC                      posts WM_CLOSE
+//   Inspect syscommand SPEC minimize|restore
+//
+// SPEC is a window title, or CLASS::TITLE. Exit 0 on success, 1 when the
+// window or control is not there (or not in time), 2 on a usage error.
+#define UNICODE
+#define _UNICODE
+#include <windows.h>
+#include <commctrl.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Narrow(const std::wstring& w) {
+    if (w.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+std::wstring Wide(const std::string& s) {
+    if (s.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+// A hung program must not hang the test: every query has a time limit.
+bool Ask(HWND h, UINT msg, WPARAM wp, LPARAM lp, DWORD_PTR& result) {
+    return SendMessageTimeoutW(h, msg, wp, lp, SMTO_ABORTIFHUNG, 2000, &result) != 0;
+}
+
+std::string TextOf(HWND h) {
+    wchar_t buf[512] = {};
+    DWORD_PTR n = 0;
+    if (!Ask(h, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buf), n)) return "<no answer>";
+    return Narrow(std::wstring(buf, n));
+}
+
+std::string ClassOf(HWND h) {
+    wchar_t buf[256] = {};
+    int n = GetClassNameW(h, buf, 256);
+    return Narrow(std::wstring(buf, n > 0 ? static_cast<std::size_t>(n) : 0));
+}
+
+// Captions mark mnemonics with '&'; a test names the text a user reads.
+std::string Plain(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&' && i + 1 < s.size()) ++i;
+        out += s[i];
+    }
+    return out;
+}
+
+struct Spec {
+    std::string Class, Title;
+};
+
+Spec ParseSpec(const std::string& s) {
+    auto at = s.find("::");
+    if (at == std::string::npos) return {"", s};
+    return {s.substr(0, at), s.substr(at + 2)};
+}
+
+BOOL CALLBACK Collect(HWND h, LPARAM lp) {
+    reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+    return TRUE;
+}
+
+std::vector<HWND> TopLevel() {
+    std::vector<HWND> all;
+    EnumWindows(Collect, reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+std::vector<HWND> Children(HWND parent) {
+    std::vector<HWND> all;
+    EnumChildWindows(parent, Collect, reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+bool Matches(HWND h, const Spec& spec) {
+    if (!spec.Class.empty() && ClassOf(h) != spec.Class) return false;
+    return TextOf(h) == spec.Title;
+}
+
+// The first visible match, or else the first hidden one when Hidden is set.
+HWND Find(const Spec& spec, bool Hidden) {
+    HWND hidden = nullptr;
+    for (HWND h : TopLevel()) {
+        if (!Matches(h, spec)) continue;
+        if (IsWindowVisible(h)) return h;
+        if (!hidden) hidden = h;
+    }
+    return Hidden ? hidden : nullptr;
+}
+
+void PrintWindow(HWND h) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    HWND owner = GetWindow(h, GW_OWNER);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    LONG ex = GetWindowLongW(h, GWL_EXSTYLE);
+    std::printf("window hwnd=%p pid=%lu class=\"%s\" title=\"%s\" visible=%d iconic=%d enabled=%d topmost=%d "
+                "owner=\"%s\" ownerclass=\"%s\" x=%ld y=%ld w=%ld h=%ld style=0x%08lx exstyle=0x%08lx\n",
+                static_cast<void*>(h), pid, ClassOf(h).c_str(), TextOf(h).c_str(), IsWindowVisible(h) ? 1 : 0,
+                IsIconic(h) ? 1 : 0, IsWindowEnabled(h) ? 1 : 0, (ex & WS_EX_TOPMOST) ? 1 : 0,
+                owner ? TextOf(owner).c_str() : "", owner ? ClassOf(owner).c_str() : "", r.left, r.top,
+                r.right - r.left, r.bottom - r.top, static_cast<unsigned long>(GetWindowLongW(h, GWL_STYLE)),
+                static_cast<unsigned long>(ex));
+}
+
+void PrintChild(HWND h) {
+    std::string cls = ClassOf(h);
+    DWORD_PTR checked = 0, pos = 0, icon = 0;
+    long style = GetWindowLongW(h, GWL_STYLE);
+    bool isButton = cls == "Button", isBar = cls == "msctls_progress32", isStatic = cls == "Static";
+    if (isButton) Ask(h, BM_GETCHECK, 0, 0, checked);
+    if (isBar) Ask(h, PBM_GETPOS, 0, 0, pos);
+    if (isStatic && (style & SS_TYPEMASK) == SS_ICON) Ask(h, STM_GETICON, 0, 0, icon);
+    RECT r{};
+    GetWindowRect(h, &r);
+    std::printf("  control class=\"%s\" id=%d text=\"%s\" visible=%d enabled=%d checked=%d pos=%ld icon=%d "
+                "w=%ld h=%ld style=0x%08lx\n",
+                cls.c_str(), GetDlgCtrlID(h), Plain(TextOf(h)).c_str(), IsWindowVisible(h) ? 1 : 0,
+                IsWindowEnabled(h) ? 1 : 0, isButton ? static_cast<int>(checked) : -1,
+                isBar ? static_cast<long>(pos) : -1L, icon ? 1 : 0, r.right - r.left, r.bottom - r.top,
+                static_cast<unsigned long>(style));
+}
+
+HWND ControlWithText(HWND parent, const std::string& text) {
+    for (HWND c : Children(parent))
+        if (Plain(TextOf(c)) == text) return c;
+    return nullptr;
+}
+
+int ProgressPos(HWND parent, int index) {
+    int i = 0;
+    for (HWND c : Children(parent)) {
+        if (ClassOf(c) != "msctls_progress32") continue;
+        if (i++ == index) {
+            DWORD_PTR pos = 0;
+            return Ask(c, PBM_GETPOS, 0, 0, pos) ? static_cast<int>(pos) : -1;
+        }
+    }
+    return -1;
+}
+
+// Polls Cond every 20 ms until it holds or Ms have passed.
+template <class F>
+bool Poll(long Ms, F Cond) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (Cond()) return true;
+        if (static_cast<long>(GetTickCount() - start) >= Ms) return false;
+        Sleep(20);
+    }
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: Inspect list|show|wait|gone|waittext|waitpos|command|click|close|syscommand ...\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::vector<std::string> a(argv + 1, argv + argc);
+    if (a.empty()) return Usage();
+    const std::string& cmd = a[0];
+    auto need = [&](std::size_t n) { return a.size() >= n + 1; };
+
+    if (cmd == "list") {
+        for (HWND h : TopLevel())
+            if (!TextOf(h).empty() || ClassOf(h) == "#32770") PrintWindow(h);
+        return 0;
+    }
+    if (!need(1)) return Usage();
+    Spec spec = ParseSpec(a[1]);
+
+    if (cmd == "show") {
+        HWND h = Find(spec, true);
+        if (!h) {
+            std::printf("none\n");
+            return 1;
+        }
+        PrintWindow(h);
+        for (HWND c : Children(h)) PrintChild(c);
+        return 0;
+    }
+    if (cmd == "wait" && need(2)) {
+        HWND h = nullptr;
+        bool ok = Poll(std::atol(a[2].c_str()), [&] { return (h = Find(spec, false)) != nullptr; });
+        if (ok) PrintWindow(h);
+        return ok ? 0 : 1;
+    }
+    if (cmd == "gone" && need(2)) return Poll(std::atol(a[2].c_str()), [&] { return !Find(spec, false); }) ? 0 : 1;
+    if (cmd == "waittext" && need(3)) {
+        HWND h = nullptr;
+        bool ok = Poll(std::atol(a[3].c_str()), [&] {
+            for (HWND w : TopLevel())
+                if (IsWindowVisible(w) && Matches(w, spec) && ControlWithText(w, a[2])) return (h = w) != nullptr;
+            return false;
+        });
+        if (ok) PrintWindow(h);
+        return ok ? 0 : 1;
+    }
+    if (cmd == "waitpos" && need(5)) {
+        int index = std::atoi(a[2].c_str()), min = std::atoi(a[3].c_str()), max = std::atoi(a[4].c_str());
+        int last = -1;
+        bool ok = Poll(std::atol(a[5].c_str()), [&] {
+            HWND h = Find(spec, true);
+            last = h ? ProgressPos(h, index) : -1;
+            return last >= min && last <= max;
+        });
+        std::printf("pos=%d\n", last);
+        return ok ? 0 : 1;
+    }
+
+    HWND h = Find(spec, true);
+    if (!h) {
+        std::fprintf(stderr, "no window %s\n", a[1].c_str());
+        return 1;
+    }
+    // Posted, not sent: a click that opens a modal loop must not block here.
+    if (cmd == "command" && need(2)) return PostMessageW(h, WM_COMMAND, MAKEWPARAM(std::atoi(a[2].c_str()), 0), 0) ? 0 : 1;
+    if (cmd == "click" && need(2)) {
+        HWND c = ControlWithText(h, a[2]);
+        if (!c) {
+            std::fprintf(stderr, "no control \"%s\"\n", a[2].c_str());
+            return 1;
+        }
+        return PostMessageW(c, BM_CLICK, 0, 0) ? 0 : 1;
+    }
+    if (cmd == "close") return PostMessageW(h, WM_CLOSE, 0, 0) ? 0 : 1;
+    if (cmd == "syscommand" && need(2)) {
+        WPARAM sc = a[2] == "minimize" ? SC_MINIMIZE : a[2] == "restore" ? SC_RESTORE : 0;
+        if (!sc) return Usage();
+        return PostMessageW(h, WM_SYSCOMMAND, sc, 0) ? 0 : 1;
+    }
+    return Usage();
+}

@@ -1,0 +1,179 @@
+# Sourced by run.sh: a private X display with a window manager, a Wine prefix
+# of its own, the program under test, and helpers to read and drive it. Every
+# process started here is stopped by its id when the test ends.
+
+: "${VELK_EXE:?}" "${VELK_INSPECT:?}" "${VELK_TEMPLATE:?}" "${VELK_OUT:?}"
+
+VELK_KEY='HKCU\Software\Brackle\VelkTime'
+# The menu items' command numbers: the layer numbers items from 100 in the
+# order the main window's layout creates them (Settings, Intervals, Help,
+# About).
+CMD_SETTINGS_INTERVALS=101
+CMD_HELP_ABOUT=103
+work=$VELK_OUT/work
+xvfb_pid= wm_pid= prog_pid=
+shots=0
+
+log() { printf '[%s] %s\n' "$(date +%T.%3N)" "$*"; }
+
+shot() {
+    [ -n "${DISPLAY:-}" ] || return 0
+    shots=$((shots + 1))
+    local name
+    name=$(printf '%02d-%s.png' "$shots" "$1")
+    import -window root "$VELK_OUT/$name" 2>/dev/null && log "screenshot $name" || true
+}
+
+fail() {
+    log "FAIL: $*"
+    shot failure
+    if [ -n "${WINEPREFIX:-}" ] && [ -n "${DISPLAY:-}" ]; then
+        log "windows at the failure:"
+        inspect list || true
+    fi
+    exit 1
+}
+
+cleanup() {
+    local rc=$?
+    set +e
+    if [ -n "$prog_pid" ] && kill -0 "$prog_pid" 2>/dev/null; then kill "$prog_pid" 2>/dev/null; fi
+    if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+        wineserver -k 2>/dev/null
+        wineserver -w 2>/dev/null
+    fi
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$wm_pid" ] && wait "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null
+    # The prefix is large and rebuilt for every run; the screenshots stay.
+    rm -rf "$work"
+    exit "$rc"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Polls a command every 20 ms until it succeeds; false after SECONDS.
+poll() {
+    local seconds=$1
+    shift
+    local end=$((SECONDS + seconds))
+    until "$@"; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.02
+    done
+}
+
+start_display() {
+    rm -f "$work/display"
+    # Xvfb picks a free display and writes its number once it accepts
+    # connections.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    poll 20 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start"
+    export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    poll 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' || fail "openbox did not start"
+    log "display $DISPLAY with openbox"
+}
+
+# A fresh prefix from the template: system32 hard-linked, which Wine only
+# reads, and everything else copied, above all the registry files, which
+# wineserver rewrites in place.
+make_prefix() {
+    export WINEPREFIX=$work/prefix
+    mkdir -p "$WINEPREFIX"
+    # Not while the template is being made again.
+    exec 8>>"$VELK_TEMPLATE.lock"
+    flock -s 8
+    local item
+    for item in "$VELK_TEMPLATE"/* "$VELK_TEMPLATE"/.[!.]*; do
+        [ -e "$item" ] || continue
+        [ "$(basename "$item")" = drive_c ] && continue
+        cp -a "$item" "$WINEPREFIX/"
+    done
+    mkdir -p "$WINEPREFIX/drive_c/windows"
+    for item in "$VELK_TEMPLATE"/drive_c/*; do
+        [ "$(basename "$item")" = windows ] || cp -a "$item" "$WINEPREFIX/drive_c/"
+    done
+    for item in "$VELK_TEMPLATE"/drive_c/windows/*; do
+        if [ "$(basename "$item")" = system32 ]; then
+            cp -al "$item" "$WINEPREFIX/drive_c/windows/"
+        else
+            cp -a "$item" "$WINEPREFIX/drive_c/windows/"
+        fi
+    done
+    flock -u 8
+    exec 8>&-
+    wineserver -p
+}
+
+setup() {
+    mkdir -p "$work/home/.cache"
+    export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache
+    export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DBUS_SESSION_BUS_ADDRESS=disabled:
+    start_display
+    make_prefix
+}
+
+inspect() { wine "$VELK_INSPECT" "$@" | tr -d '\r'; }
+
+reg() { wine reg "$@" >/dev/null 2>&1; }
+
+# "REG_DWORD 0xb4" for a value, empty when it is missing.
+reg_value() {
+    wine reg query "$VELK_KEY" /v "$1" 2>/dev/null | tr -d '\r' |
+        awk -v v="$1" '$1 == v { $1 = ""; sub(/^ +/, ""); print }'
+}
+
+expect_value() {
+    local got
+    got=$(reg_value "$1")
+    [ "$got" = "$2" ] || fail "$1 is '$got', expected '$2'"
+    log "$1 = $got"
+}
+
+start_program() {
+    wine "$VELK_EXE" &
+    prog_pid=$!
+    log "started the program, pid $prog_pid"
+}
+
+# Waits for the program to end; fails unless it ends with status 0.
+expect_exit() {
+    poll "$1" sh -c "! kill -0 $prog_pid 2>/dev/null" || fail "the program did not end within $1 s"
+    local rc=0
+    wait "$prog_pid" || rc=$?
+    prog_pid=
+    [ "$rc" -eq 0 ] || fail "the program ended with status $rc"
+    log "the program ended with status 0"
+}
+
+# Checks a field of the window line: expect_field "$line" topmost 1
+expect_field() {
+    [[ "$1 " == *" $2=$3 "* ]] || fail "expected $2=$3 in: $1"
+}
+
+# The first line of "Inspect show": the window, or "none".
+window_line() { inspect show "$1" | head -n 1 || true; }
+
+# Polls until the window line has FIELD=VALUE: wait_field SPEC FIELD VALUE SECONDS
+wait_field() {
+    poll "$4" sh -c 'wine "$0" show "$1" | tr -d "\r" | head -n 1 | grep -q " $2=$3\( \|\$\)"' \
+        "$VELK_INSPECT" "$1" "$2" "$3" || fail "$1 did not get $2=$3: $(window_line "$1")"
+}
+
+# The position of the N-th progress bar of a window.
+bar() { inspect waitpos "$1" "$2" -1000 1000 0 | sed 's/^pos=//'; }
+
+# Checks one control of a window, found by its text: expect_control SPEC TEXT FIELD VALUE
+expect_control() {
+    local line
+    line=$(inspect show "$1" | grep -F " text=\"$2\" " | head -n 1 || true)
+    [ -n "$line" ] || fail "$1 has no control \"$2\""
+    [[ "$line " == *" $3=$4 "* ]] || fail "expected $3=$4 for \"$2\" in $1: $line"
+}
+
+# The X window Wine made for a window title, for xdotool and xprop.
+x_window() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }

@@ -1,0 +1,55 @@
+# With short intervals both bars fill, each reminder comes as a topmost box
+# over the disabled program, and counting goes on once it is dismissed.
+# 3 s and 6 s: with the ticks counted while the micro-pause box is open, the
+# rest break comes due before the next micro-pause.
+
+reg add "$VELK_KEY" /v MPInterval /t REG_DWORD /d 3 /f
+reg add "$VELK_KEY" /v RBInterval /t REG_DWORD /d 6 /f
+start_program
+inspect wait "VelkTimeApp::VelkTime" 30000 >/dev/null || fail "no taskbar entry"
+
+# Counting while minimized: 1/3 and 1/6 of the way after the first tick.
+inspect waitpos "Velk Timer" 0 33 100 10000 >/dev/null || fail "the micro-pause bar does not fill"
+inspect waitpos "Velk Timer" 1 16 100 10000 >/dev/null || fail "the rest-break bar does not fill"
+
+box=$(inspect waittext "#32770::VelkTime" Micro-pause 15000) || fail "no micro-pause reminder"
+shot micro-pause
+log "$box"
+expect_field "$box" topmost 1
+expect_field "$box" ownerclass '"VelkTimeApp"'
+expect_field "$(window_line 'Velk Timer')" enabled 0
+above=
+for x in $(xdotool search --name '^VelkTime$'); do
+    [[ $(xprop -id "$x" _NET_WM_STATE) == *_NET_WM_STATE_ABOVE* ]] && above=$x
+done
+[ -n "$above" ] || fail "no reminder window is kept above the others"
+# While it is open the micro-pause count stands at 0 and the rest-break bar
+# stands still, though its ticks are counted.
+[ "$(bar 'Velk Timer' 0)" = 0 ] || fail "the micro-pause bar is not back at 0"
+rb=$(bar "Velk Timer" 1)
+sleep 1.5
+[ "$(bar 'Velk Timer' 1)" = "$rb" ] || fail "the rest-break bar moved while the reminder was open"
+
+inspect click "#32770::VelkTime" OK
+inspect gone "#32770::VelkTime" 5000 || fail "OK did not close the reminder"
+wait_field "Velk Timer" enabled 1 5
+
+# The rest-break count went on during the pause, so its reminder is due.
+box=$(inspect waittext "#32770::VelkTime" "Rest break" 15000) || fail "no rest-break reminder"
+shot rest-break
+expect_field "$box" topmost 1
+expect_field "$(window_line 'Velk Timer')" enabled 0
+[ "$(bar 'Velk Timer' 1)" = 100 ] || fail "the rest-break bar is not full at the reminder"
+inspect click "#32770::VelkTime" OK
+inspect gone "#32770::VelkTime" 5000 || fail "OK did not close the reminder"
+wait_field "Velk Timer" enabled 1 5
+# Both counts start again from 0, and the micro-pause comes round again.
+inspect waitpos "Velk Timer" 1 16 50 5000 >/dev/null || fail "the rest-break count did not start again"
+inspect waitpos "Velk Timer" 0 33 100 5000 >/dev/null || fail "the micro-pause count did not start again"
+inspect waittext "#32770::VelkTime" Micro-pause 10000 >/dev/null || fail "no second micro-pause reminder"
+inspect click "#32770::VelkTime" OK
+inspect gone "#32770::VelkTime" 5000 || fail "OK did not close the second reminder"
+
+# Closing the taskbar entry closes the main window, and the program ends.
+inspect close "VelkTimeApp::VelkTime"
+expect_exit 20
