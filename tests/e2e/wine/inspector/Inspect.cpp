@@ -12,6 +12,7 @@
 //   Inspect command SPEC ID                 posts WM_COMMAND ID (a menu item)
 //   Inspect click SPEC TEXT                 clicks the button (or radio) showing TEXT
 //   Inspect close SPEC                      posts WM_CLOSE
+//   Inspect quit SPEC                       posts WM_QUIT to the window's thread
 //   Inspect syscommand SPEC minimize|restore
 //
 // SPEC is a window title, or CLASS::TITLE. Exit 0 on success, 1 when the
@@ -119,18 +120,20 @@ HWND Find(const Spec& spec, bool Hidden) {
 }
 
 void PrintWindow(HWND h) {
-    RECT r{};
+    RECT r{}, client{};
     GetWindowRect(h, &r);
+    GetClientRect(h, &client);
     HWND owner = GetWindow(h, GW_OWNER);
     DWORD pid = 0;
     GetWindowThreadProcessId(h, &pid);
     LONG ex = GetWindowLongW(h, GWL_EXSTYLE);
     std::printf("window hwnd=%p pid=%lu class=\"%s\" title=\"%s\" visible=%d iconic=%d enabled=%d topmost=%d "
-                "owner=\"%s\" ownerclass=\"%s\" x=%ld y=%ld w=%ld h=%ld style=0x%08lx exstyle=0x%08lx\n",
+                "owner=\"%s\" ownerclass=\"%s\" x=%ld y=%ld w=%ld h=%ld cw=%ld ch=%ld style=0x%08lx exstyle=0x%08lx\n",
                 static_cast<void*>(h), pid, ClassOf(h).c_str(), TextOf(h).c_str(), IsWindowVisible(h) ? 1 : 0,
                 IsIconic(h) ? 1 : 0, IsWindowEnabled(h) ? 1 : 0, (ex & WS_EX_TOPMOST) ? 1 : 0,
                 owner ? TextOf(owner).c_str() : "", owner ? ClassOf(owner).c_str() : "", r.left, r.top,
-                r.right - r.left, r.bottom - r.top, static_cast<unsigned long>(GetWindowLongW(h, GWL_STYLE)),
+                r.right - r.left, r.bottom - r.top, client.right, client.bottom,
+                static_cast<unsigned long>(GetWindowLongW(h, GWL_STYLE)),
                 static_cast<unsigned long>(ex));
 }
 
@@ -258,6 +261,7 @@ int main(int argc, char** argv) {
         return PostMessageW(c, BM_CLICK, 0, 0) ? 0 : 1;
     }
     if (cmd == "close") return PostMessageW(h, WM_CLOSE, 0, 0) ? 0 : 1;
+    if (cmd == "quit") return PostThreadMessageW(GetWindowThreadProcessId(h, nullptr), WM_QUIT, 0, 0) ? 0 : 1;
     if (cmd == "syscommand" && need(2)) {
         WPARAM sc = a[2] == "minimize" ? SC_MINIMIZE : a[2] == "restore" ? SC_RESTORE : 0;
         if (!sc) return Usage();

@@ -1,6 +1,6 @@
 # Settings > Intervals: OK stores the chosen minutes as seconds, Cancel,
-# Escape and the close box store nothing; WM_CLOSE on the main window ends
-# the program.
+# Escape and the close box store nothing, and the next start shows what was
+# stored; WM_CLOSE on the main window and WM_QUIT both end the program.
 
 start_program
 inspect wait "VelkTimeApp::VelkTime" 30000 >/dev/null || fail "no taskbar entry"
@@ -56,4 +56,17 @@ expect_value MPInterval "REG_DWORD 0x12c"
 expect_value RBInterval "REG_DWORD 0xbb8"
 
 inspect close "Velk Timer"
+expect_exit 20
+
+# The next start reads what was stored. A WM_QUIT that arrives while the
+# dialog's modal loop runs ends that loop and then the program.
+start_program
+inspect wait "VelkTimeApp::VelkTime" 30000 >/dev/null || fail "no taskbar entry at the second start"
+inspect syscommand "VelkTimeApp::VelkTime" restore
+inspect wait "Velk Timer" 10000 >/dev/null || fail "restoring did not show the main window"
+inspect command "Velk Timer" "$CMD_SETTINGS_INTERVALS"
+inspect wait "VelkTimeForm::Intervals" 10000 >/dev/null || fail "the dialog did not open at the second start"
+expect_control Intervals 5 checked 1
+expect_control Intervals 50 checked 1
+inspect quit "VelkTimeForm::Intervals"
 expect_exit 20

@@ -31,6 +31,9 @@ xdotool windowactivate "$xid"
 main=$(inspect wait "Velk Timer" 10000) || fail "restoring did not show the main window"
 wait_field "VelkTimeApp::VelkTime" iconic 0 10
 expect_field "$main" enabled 1
+# The layout's client size, below the menu bar, at 96 dpi.
+expect_field "$main" cw 202
+expect_field "$main" ch 161
 # A fixed single border with a system menu and a minimize box only.
 style=$(sed -n 's/.* style=\(0x[0-9a-f]*\).*/\1/p' <<<"$main")
 WS_CAPTION=0x00C00000 WS_SYSMENU=0x00080000 WS_THICKFRAME=0x00040000 WS_MINIMIZEBOX=0x00020000 WS_MAXIMIZEBOX=0x00010000
