@@ -1,0 +1,272 @@
+#include "GtkBackend.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Constants.h"
+#include "FormWindow.h"
+#include "GtkTimers.h"
+#include "KeyFileStore.h"
+#include "TApplication.h"
+#include "TForm.h"
+
+Backend& CurrentBackend() { return gtkb::Gtk(); }
+
+namespace gtkb {
+
+GtkBackend& Gtk() {
+    static GtkBackend backend;
+    return backend;
+}
+
+std::string ToMnemonic(const std::string& Caption) {
+    std::string out;
+    for (std::size_t i = 0; i < Caption.size(); ++i) {
+        char c = Caption[i];
+        if (c == '&') {
+            if (i + 1 < Caption.size() && Caption[i + 1] == '&') {
+                out += '&';
+                ++i;
+            } else {
+                out += '_';
+            }
+        } else if (c == '_') {
+            out += "__";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string WithoutMnemonic(const std::string& Caption) {
+    std::string out;
+    for (std::size_t i = 0; i < Caption.size(); ++i) {
+        if (Caption[i] == '&') {
+            if (i + 1 < Caption.size() && Caption[i + 1] == '&') out += '&', ++i;
+        } else {
+            out += Caption[i];
+        }
+    }
+    return out;
+}
+
+GtkBackend::GtkBackend() = default;
+
+// The backend lives until the process ends; by then GTK may be gone, so it
+// leaves its GTK objects to the end of the process.
+GtkBackend::~GtkBackend() = default;
+
+void GtkBackend::Initialize() {
+    if (initialized_) return;
+    if (!gtk_init_check(&argc_, &argv_)) {
+        std::fprintf(stderr, "%s: cannot open the display\n", g_get_prgname() ? g_get_prgname() : "program");
+        std::exit(1);
+    }
+    initialized_ = true;
+    double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
+    scale_ = dpi > 0 ? dpi / 96.0 : 1.0;
+    LoadStyle();
+}
+
+void GtkBackend::TitleChanged(const std::string& Title) {
+    title_ = Title;
+    if (Title.empty()) return;
+    // The desktop knows the program by this name: taskbar entries, WM_CLASS.
+    if (!nameSet_) {
+        g_set_application_name(Title.c_str());
+        nameSet_ = true;
+    }
+    if (initialized_) gdk_set_program_class(Title.c_str());
+    for (auto& [form, window] : windows_) window->TitleChanged();
+}
+
+int GtkBackend::Px(int LayoutPixels) const { return static_cast<int>(std::lround(LayoutPixels * scale_)); }
+
+std::string GtkBackend::FontFamilies(const TFont& Font) const {
+    // Where the layout's face is missing, fontconfig takes the next face it
+    // has: a face with the same metrics first, then the default sans.
+    std::string families = "\"" + Font.Name + "\"";
+    if (Font.Name == "MS Sans Serif") families += ", \"Microsoft Sans Serif\"";
+    families += ", Arial, sans-serif";
+    return families;
+}
+
+double GtkBackend::FontPixels(const TFont& Font) const {
+    // A negative height is the character height alone, which is the em size
+    // a font size names; a positive one includes the internal leading.
+    double px = Font.Height < 0 ? -Font.Height : Font.Height * 0.85;
+    if (px <= 0) px = 11;
+    return px * scale_;
+}
+
+std::string GtkBackend::FontClass(const TFont& Font) {
+    auto key = std::make_pair(Font.Name, Font.Height);
+    if (auto it = fontClasses_.find(key); it != fontClasses_.end()) return it->second;
+    std::string name = "velk-font-" + std::to_string(fontClasses_.size());
+    fontClasses_[key] = name;
+    LoadStyle();
+    return name;
+}
+
+void GtkBackend::LoadStyle() {
+    if (!initialized_) return;
+    // Controls as compact as the layouts' sizes need: the theme's paddings
+    // are made for larger widgets than a 96-dpi layout has room for.
+    std::string css = R"(
+.velk-form button { padding: 0 4px; min-height: 0; min-width: 0; }
+.velk-form radiobutton { padding: 0; min-height: 0; }
+.velk-form radiobutton radio { margin: 0 4px 0 0; }
+.velk-form menubar { padding: 0; min-height: 0; }
+.velk-form menubar > menuitem { padding: 1px 6px; min-height: 0; }
+.velk-form progressbar trough { min-height: 0; min-width: 0; border-radius: 0; }
+.velk-form progressbar progress { min-height: 0; min-width: 0; border-radius: 0; }
+.velk-form frame > border { border-radius: 0; }
+)";
+    char size[32];
+    for (auto& [key, name] : fontClasses_) {
+        TFont font{key.first, key.second};
+        std::snprintf(size, sizeof size, "%.2f", FontPixels(font));
+        css += "." + name + " { font-family: " + FontFamilies(font) + "; font-size: " + size + "px; }\n";
+    }
+    if (!css_) {
+        css_ = gtk_css_provider_new();
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css_),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    gtk_css_provider_load_from_data(css_, css.c_str(), -1, nullptr);
+}
+
+GdkPixbuf* GtkBackend::Picture(const TIcon& Icon) {
+    if (auto it = pictures_.find(&Icon); it != pictures_.end()) return it->second;
+    GdkPixbuf* pixbuf = nullptr;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    if (Icon.Data && gdk_pixbuf_loader_write(loader, Icon.Data, Icon.Size, nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+        pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+        if (pixbuf) g_object_ref(pixbuf);
+    } else {
+        gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    g_object_unref(loader);
+    pictures_[&Icon] = pixbuf;
+    return pixbuf;
+}
+
+void GtkBackend::Register(const TForm* Form, FormWindow* Window) { windows_[Form] = Window; }
+
+void GtkBackend::Unregister(const TForm* Form) { windows_.erase(Form); }
+
+FormWindow* GtkBackend::WindowOf(const TForm* Form) const {
+    auto it = Form ? windows_.find(Form) : windows_.end();
+    return it == windows_.end() ? nullptr : it->second;
+}
+
+std::unique_ptr<FormPeer> GtkBackend::CreateFormPeer(TForm& Form) {
+    Initialize();
+    return std::make_unique<FormWindow>(*this, Form);
+}
+
+std::unique_ptr<TimerPeer> GtkBackend::CreateTimerPeer(TTimer& Timer) {
+    if (!timers_) timers_ = std::make_unique<TimerSource>();
+    return timers_->Create(Timer);
+}
+
+void GtkBackend::ProcessMessages(const std::function<bool()>& Done) {
+    while (!Done()) g_main_context_iteration(nullptr, TRUE);
+}
+
+namespace {
+
+struct BoxState {
+    bool Done = false;
+};
+
+void DismissBox(GtkWidget*, gpointer State) { static_cast<BoxState*>(State)->Done = true; }
+
+gboolean BoxDeleted(GtkWidget*, GdkEvent*, gpointer State) {
+    static_cast<BoxState*>(State)->Done = true;
+    return TRUE;
+}
+
+gboolean BoxKey(GtkWidget*, GdkEventKey* Event, gpointer State) {
+    // The box has one button, so Escape answers it as well as Enter does.
+    if (Event->keyval == GDK_KEY_Escape) {
+        static_cast<BoxState*>(State)->Done = true;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
+    Initialize();
+    BoxState state;
+    GtkWidget* box = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* window = GTK_WINDOW(box);
+    gtk_window_set_title(window, Caption.c_str());
+    gtk_window_set_resizable(window, FALSE);
+    gtk_window_set_modal(window, TRUE);
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+    // A system-modal box must reach the user over whatever they work in.
+    if (Flags & MB_SYSTEMMODAL) gtk_window_set_keep_above(window, TRUE);
+    atk_object_set_role(gtk_widget_get_accessible(box), ATK_ROLE_ALERT);
+
+    GtkWidget* vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+    gtk_container_set_border_width(GTK_CONTAINER(vbox), 12);
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    if (Flags & MB_ICONSTOP) {
+        GtkWidget* icon = gtk_image_new_from_icon_name("dialog-error", GTK_ICON_SIZE_DIALOG);
+        gtk_widget_set_valign(icon, GTK_ALIGN_START);
+        gtk_box_pack_start(GTK_BOX(row), icon, FALSE, FALSE, 0);
+    }
+    GtkWidget* label = gtk_label_new(Text.c_str());
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_widget_set_size_request(label, Px(120), -1);
+    gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(vbox), row, TRUE, TRUE, 0);
+
+    GtkWidget* ok = gtk_button_new_with_label("OK");
+    gtk_widget_set_size_request(ok, Px(75), -1);
+    gtk_widget_set_halign(ok, GTK_ALIGN_CENTER);
+    gtk_widget_set_can_default(ok, TRUE);
+    gtk_box_pack_start(GTK_BOX(vbox), ok, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(box), vbox);
+    // Wide enough for its caption in the title bar.
+    gtk_widget_set_size_request(vbox, Px(180), -1);
+    gtk_window_set_default(window, ok);
+    gtk_window_set_focus(window, ok);
+    AtkObject* text = gtk_widget_get_accessible(label);
+    atk_object_add_relationship(gtk_widget_get_accessible(box), ATK_RELATION_DESCRIBED_BY, text);
+
+    g_signal_connect(ok, "clicked", G_CALLBACK(DismissBox), &state);
+    g_signal_connect(box, "delete-event", G_CALLBACK(BoxDeleted), &state);
+    g_signal_connect(box, "key-press-event", G_CALLBACK(BoxKey), &state);
+
+    gtk_widget_show_all(box);
+    gtk_window_present_with_time(window, gtk_get_current_event_time());
+    ProcessMessages([&state] { return state.Done; });
+    gtk_widget_destroy(box);
+    return IDOK;
+}
+
+void GtkBackend::MinimizeApplication() {
+    if (FormWindow* w = WindowOf(Application->MainForm())) w->Iconify();
+}
+
+void GtkBackend::RestoreApplication() {
+    if (FormWindow* w = WindowOf(Application->MainForm())) w->Restore();
+}
+
+std::unique_ptr<RegKeyPeer> GtkBackend::OpenRegistryKey(TRootKey Root, const std::string& Path, bool CanCreate) {
+    if (Root != TRootKey::CurrentUser) return nullptr;
+    std::string folder = !title_.empty() ? title_ : (g_get_prgname() ? g_get_prgname() : "settings");
+    return KeyFileStore(KeyFileStore::DefaultFile(folder)).Open(Path, CanCreate);
+}
+
+}  // namespace gtkb

@@ -1,0 +1,83 @@
+#ifndef PLATFORM_GTK_GTKBACKEND_H
+#define PLATFORM_GTK_GTKBACKEND_H
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <gtk/gtk.h>
+
+#include "Backend.h"
+#include "Types.h"
+
+namespace gtkb {
+
+class FormWindow;
+class TimerSource;
+
+// The layer on GTK 3: forms are GtkWindows with their controls placed on a
+// GtkFixed at the layout's positions, timers share one GLib source, message
+// boxes are small modal windows and the registry is a key file.
+class GtkBackend : public Backend {
+public:
+    GtkBackend();
+    ~GtkBackend() override;
+
+    // The command line GTK may take its own options from (--display ...).
+    void SetArgs(int Argc, char** Argv) {
+        argc_ = Argc;
+        argv_ = Argv;
+    }
+
+    void Initialize() override;
+    void TitleChanged(const std::string& Title) override;
+    std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form) override;
+    std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) override;
+    void ProcessMessages(const std::function<bool()>& Done) override;
+    int MessageBox(const std::string& Text, const std::string& Caption, int Flags) override;
+    void MinimizeApplication() override;
+    void RestoreApplication() override;
+    std::unique_ptr<RegKeyPeer> OpenRegistryKey(TRootKey Root, const std::string& Path, bool CanCreate) override;
+
+    // For the windows.
+    const std::string& Title() const { return title_; }
+    // Layout pixels (96 per inch) to GTK's pixels on this screen.
+    double Scale() const { return scale_; }
+    int Px(int LayoutPixels) const;
+    // A style class that gives a window the font, and the font's family list
+    // and pixel size for measuring text in it.
+    std::string FontClass(const TFont& Font);
+    std::string FontFamilies(const TFont& Font) const;
+    double FontPixels(const TFont& Font) const;
+    GdkPixbuf* Picture(const TIcon& Icon);  // owned here; null if unreadable
+
+    void Register(const TForm* Form, FormWindow* Window);
+    void Unregister(const TForm* Form);
+    FormWindow* WindowOf(const TForm* Form) const;
+
+private:
+    void LoadStyle();
+
+    int argc_ = 0;
+    char** argv_ = nullptr;
+    bool initialized_ = false;
+    bool nameSet_ = false;
+    double scale_ = 1.0;
+    std::string title_;
+    std::unique_ptr<TimerSource> timers_;
+    GtkCssProvider* css_ = nullptr;
+    std::map<std::pair<std::string, int>, std::string> fontClasses_;
+    std::map<const TIcon*, GdkPixbuf*> pictures_;
+    std::map<const TForm*, FormWindow*> windows_;
+};
+
+GtkBackend& Gtk();
+
+// '&' marks a mnemonic in the layer's captions, '_' in GTK's; "&&" is a
+// literal '&'.
+std::string ToMnemonic(const std::string& Caption);
+std::string WithoutMnemonic(const std::string& Caption);
+
+}  // namespace gtkb
+
+#endif
