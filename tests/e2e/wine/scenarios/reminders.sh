@@ -46,9 +46,24 @@ wait_field "Velk Timer" enabled 1 5
 # Both counts start again from 0, and the micro-pause comes round again.
 inspect waitpos "Velk Timer" 1 16 50 5000 >/dev/null || fail "the rest-break count did not start again"
 inspect waitpos "Velk Timer" 0 33 100 5000 >/dev/null || fail "the micro-pause count did not start again"
-inspect waittext "#32770::VelkTime" Micro-pause 10000 >/dev/null || fail "no second micro-pause reminder"
+
+# The next one comes while the About box's modal loop runs, and disables it
+# too until it is dismissed.
+inspect syscommand "VelkTimeApp::VelkTime" restore
+inspect wait "Velk Timer" 10000 >/dev/null || fail "restoring did not show the main window"
+inspect command "Velk Timer" "$CMD_HELP_ABOUT"
+inspect wait "VelkTimeForm::About" 10000 >/dev/null || fail "no About box"
+inspect waittext "#32770::VelkTime" Micro-pause 10000 >/dev/null || fail "no micro-pause reminder over the About box"
+shot over-about
+expect_field "$(window_line 'VelkTimeForm::About')" enabled 0
+expect_field "$(window_line 'Velk Timer')" enabled 0
 inspect click "#32770::VelkTime" OK
 inspect gone "#32770::VelkTime" 5000 || fail "OK did not close the second reminder"
+wait_field "VelkTimeForm::About" enabled 1 5
+expect_field "$(window_line 'Velk Timer')" enabled 0
+inspect click About OK
+inspect gone "VelkTimeForm::About" 5000 || fail "OK did not close the About box"
+wait_field "Velk Timer" enabled 1 5
 
 # Closing the taskbar entry closes the main window, and the program ends.
 inspect close "VelkTimeApp::VelkTime"
