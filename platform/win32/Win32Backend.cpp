@@ -136,7 +136,13 @@ int Win32Backend::MessageBox(const std::string& Text, const std::string& Caption
 void Win32Backend::Minimize() {
     Start();
     minimized_ = true;
-    if (Win32Form* main = PeerOf(Application->MainForm())) ShowWindow(main->Handle(), SW_HIDE);
+    // Every form goes, dialogs too (the taskbar entry can be minimized while
+    // one is open); message boxes stay, so a reminder is still seen.
+    for (Win32Form* f : forms_)
+        if (IsWindowVisible(f->Handle())) {
+            ShowWindow(f->Handle(), SW_HIDE);
+            hidden_.push_back(f);
+        }
     ShowWindow(app_.Handle(), SW_SHOWMINNOACTIVE);
 }
 
@@ -144,7 +150,17 @@ void Win32Backend::Restore() {
     Start();
     minimized_ = false;
     ShowWindow(app_.Handle(), SW_RESTORE);
-    if (Win32Form* main = PeerOf(Application->MainForm())) main->ShowRestored();
+    Win32Form* main = PeerOf(Application->MainForm());
+    if (main) main->ShowRestored();
+    for (Win32Form* f : hidden_)
+        if (f != main) ShowWindow(f->Handle(), SW_SHOWNA);
+    hidden_.clear();
+    FocusActiveForm();
+}
+
+void Win32Backend::ShowAppWindow() {
+    // The taskbar entry is there whenever the main form is.
+    if (!IsWindowVisible(AppHandle())) ShowWindow(app_.Handle(), SW_SHOWNA);
 }
 
 void Win32Backend::MinimizeApplication() { Minimize(); }
@@ -199,7 +215,10 @@ HFONT Win32Backend::Font(const TFont& F) {
 
 void Win32Backend::AddForm(Win32Form* Form) { forms_.push_back(Form); }
 
-void Win32Backend::RemoveForm(Win32Form* Form) { forms_.erase(std::remove(forms_.begin(), forms_.end(), Form), forms_.end()); }
+void Win32Backend::RemoveForm(Win32Form* Form) {
+    forms_.erase(std::remove(forms_.begin(), forms_.end(), Form), forms_.end());
+    hidden_.erase(std::remove(hidden_.begin(), hidden_.end(), Form), hidden_.end());
+}
 
 Win32Form* Win32Backend::FormOf(HWND Hwnd) const {
     for (Win32Form* f : forms_)

@@ -51,6 +51,7 @@ public:
     // For the peers.
     HWND AppHandle();
     HICON AppIcon() const { return icon_; }
+    void ShowAppWindow();
     bool Minimized() const { return minimized_; }
     // Layout pixels are for 96 dots per inch.
     int Scale(int Pixels) const { return MulDiv(Pixels, dpi_, 96); }
@@ -82,6 +83,7 @@ private:
     std::wstring title_;
     AppWindow app_{*this};
     std::vector<Win32Form*> forms_;
+    std::vector<Win32Form*> hidden_;  // by Minimize, shown again by Restore
     std::map<UINT_PTR, Win32Timer*> timers_;
     UINT_PTR nextTimer_ = 1;
     std::map<std::pair<std::string, int>, HFONT> fonts_;

@@ -378,15 +378,16 @@ void Win32Form::Changed(TControl& Control) {
 void Win32Form::Show(bool) {
     // The minimized application shows only its taskbar entry; the main form
     // comes back when it is restored.
-    if (IsMain() && owner_.Minimized()) return;
+    if (IsMain()) {
+        if (owner_.Minimized()) return;
+        owner_.ShowAppWindow();
+    }
     ShowWindow(Handle(), SW_SHOWNORMAL);
     UpdateWindow(Handle());
 }
 
 void Win32Form::ShowRestored() {
-    if (!form_.Visible) return;
-    ShowWindow(Handle(), SW_SHOWNORMAL);
-    Activate();
+    if (form_.Visible) ShowWindow(Handle(), SW_SHOWNORMAL);
 }
 
 void Win32Form::Hide() { ShowWindow(Handle(), SW_HIDE); }

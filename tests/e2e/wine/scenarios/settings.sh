@@ -48,6 +48,14 @@ inspect click Intervals Cancel
 inspect gone "VelkTimeForm::Intervals" 10000 || fail "Cancel did not close the dialog"
 inspect command "Velk Timer" "$CMD_SETTINGS_INTERVALS"
 inspect wait "VelkTimeForm::Intervals" 10000 >/dev/null || fail "the dialog did not open a third time"
+# Minimizing from the taskbar entry takes the open dialog along, and
+# restoring brings it back over the still disabled main window.
+inspect syscommand "VelkTimeApp::VelkTime" minimize
+inspect gone "VelkTimeForm::Intervals" 10000 || fail "minimizing left the dialog on screen"
+inspect gone "Velk Timer" 10000 || fail "minimizing left the main window on screen"
+inspect syscommand "VelkTimeApp::VelkTime" restore
+inspect wait "VelkTimeForm::Intervals" 10000 >/dev/null || fail "restoring did not bring the dialog back"
+expect_field "$(inspect wait 'Velk Timer' 10000)" enabled 0
 inspect click Intervals 40
 inspect close "VelkTimeForm::Intervals"
 inspect gone "VelkTimeForm::Intervals" 10000 || fail "the close box did not close the dialog"
