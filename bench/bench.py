@@ -1,0 +1,428 @@
+#!/usr/bin/env python3
+"""Measures what VelkTime costs while it runs all day, and how punctually it
+reminds: start-up, resident memory, idle CPU and wakeups, reminder timing and
+tick drift, for the GTK build, the Windows build under Wine, and any other
+program given with --peer. Prints a Markdown table (median, min, max).
+
+Each run gets a private Xvfb display with openbox, a fresh HOME and a fresh
+settings store, and everything it starts is stopped by process id.
+"""
+
+import argparse
+import glob
+import os
+import re
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+BUILD = Path(os.environ.get("VELK_BUILD", ROOT / "build" / "native"))
+KEY = "Software\\Brackle\\VelkTime"
+NEVER = 10_000_000  # an interval (s) that does not come up during a run
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+
+
+def log(*args):
+    print(*args, file=sys.stderr, flush=True)
+
+
+def wait_until(pred, timeout, step=0.02):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = pred()
+        if value:
+            return value
+        time.sleep(step)
+    return pred()
+
+
+def kill(proc_or_pid, sig=signal.SIGTERM):
+    pid = proc_or_pid if isinstance(proc_or_pid, int) else proc_or_pid.pid
+    try:
+        os.kill(pid, sig)
+    except ProcessLookupError:
+        return
+    if not isinstance(proc_or_pid, int):
+        try:
+            proc_or_pid.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            proc_or_pid.kill()
+            proc_or_pid.wait()
+
+
+class Session:
+    """A private display with a window manager, a fresh HOME and XDG folders."""
+
+    def __init__(self, with_dbus):
+        self.dir = Path(tempfile.mkdtemp(prefix="velk-bench-"))
+        self.procs = []
+        self.env = dict(os.environ)
+        for name in ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"):
+            path = self.dir / name.lower()
+            path.mkdir(mode=0o700)
+            self.env[name] = str(path)
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.env["NO_AT_BRIDGE"] = "1"
+        self.env["GTK_A11Y"] = "none"
+        r, w = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        self.procs.append(xvfb)
+        with os.fdopen(r) as f:
+            self.env["DISPLAY"] = ":" + f.readline().strip()
+        if with_dbus:
+            out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                                 env=self.env, capture_output=True, text=True, check=True).stdout.split()
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = out[0]
+            self.dbus_pid = int(out[1])
+            del self.env["NO_AT_BRIDGE"]
+            del self.env["GTK_A11Y"]
+        else:
+            self.dbus_pid = None
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(wm)
+        wait_until(lambda: "window id" in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"), 10)
+
+    def xprop(self, *args):
+        return subprocess.run(["xprop", *args], env=self.env, capture_output=True, text=True).stdout
+
+    def close(self):
+        if self.dbus_pid:
+            kill(self.dbus_pid)
+        for p in reversed(self.procs):
+            kill(p)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class ClientWatch:
+    """Follows the window manager's client list without polling the program:
+    each new top-level window is recorded with when it appeared, its name and
+    whether it is kept above."""
+
+    def __init__(self, session):
+        self.session = session
+        self.events = []
+        self.known = set()
+        self.lock = threading.Lock()
+        self.proc = subprocess.Popen(["xprop", "-root", "-spy", "_NET_CLIENT_LIST"], env=session.env,
+                                     stdout=subprocess.PIPE, text=True, bufsize=1)
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            t = time.monotonic()
+            for wid in re.findall(r"0x[0-9a-f]+", line):
+                if wid in self.known:
+                    continue
+                self.known.add(wid)
+                name = self.session.xprop("-id", wid, "WM_NAME")
+                m = re.search(r'"(.*)"', name)
+                state = self.session.xprop("-id", wid, "_NET_WM_STATE")
+                with self.lock:
+                    self.events.append((t, wid, m.group(1) if m else "", "_NET_WM_STATE_ABOVE" in state))
+
+    def first(self, pred, after=0.0):
+        with self.lock:
+            for e in self.events:
+                if e[0] >= after and pred(e):
+                    return e
+        return None
+
+    def close(self):
+        kill(self.proc)
+
+
+def sample(pids):
+    """Memory of the first pid; CPU, threads and context switches of all."""
+    s = {"rss": 0.0, "pss": 0.0, "threads": 0, "cpu": 0.0, "ctx": 0}
+    for i, pid in enumerate(pids):
+        try:
+            if i == 0:
+                for line in open(f"/proc/{pid}/smaps_rollup"):
+                    if line.startswith("Rss:"):
+                        s["rss"] = int(line.split()[1]) / 1024
+                    elif line.startswith("Pss:"):
+                        s["pss"] = int(line.split()[1]) / 1024
+            stat = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+            s["cpu"] += (int(stat[11]) + int(stat[12])) / CLK_TCK
+            for task in os.listdir(f"/proc/{pid}/task"):
+                s["threads"] += 1
+                for line in open(f"/proc/{pid}/task/{task}/status"):
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        s["ctx"] += int(line.split()[1])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return s
+
+
+class GtkTarget:
+    name = "VelkTime (GTK)"
+    reminds = True
+
+    def __init__(self):
+        self.binary = BUILD / "platform" / "gtk" / "VelkTime"
+        if not self.binary.exists():
+            raise SystemExit(f"missing {self.binary}: build first")
+
+    def start(self, session, mp, rb):
+        folder = Path(session.env["XDG_CONFIG_HOME"]) / "VelkTime"
+        folder.mkdir(mode=0o700)
+        (folder / "settings.ini").write_text(f"[{KEY}]\nMPInterval={mp}\nRBInterval={rb}\n")
+        t0 = time.monotonic()
+        self.proc = subprocess.Popen([str(self.binary)], env=session.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return t0
+
+    def pids(self):
+        return [self.proc.pid], []
+
+    def stop(self, session):
+        kill(self.proc)
+
+
+class WineTarget:
+    name = "VelkTime.exe (Wine)"
+    reminds = True
+    template = None
+
+    def __init__(self, workdir):
+        found = sorted(glob.glob(str(BUILD / "**" / "VelkTime.exe"), recursive=True))
+        found = [f for f in found if "inspector" not in f.lower()]
+        if not found:
+            raise SystemExit("missing VelkTime.exe under build/native: build first")
+        self.exe = found[0]
+        self.workdir = workdir
+
+    def wine_env(self, session, prefix):
+        env = dict(session.env)
+        env.update(WINEPREFIX=str(prefix), WINEARCH="win32", WINEDEBUG="-all",
+                   WINEDLLOVERRIDES="mscoree,mshtml=", DBUS_SESSION_BUS_ADDRESS="disabled:")
+        return env
+
+    def make_template(self, session):
+        if WineTarget.template:
+            return
+        prefix = self.workdir / "wine-template"
+        env = self.wine_env(session, prefix)
+        log("making the Wine prefix (once)...")
+        subprocess.run(["wineboot", "-i"], env=env, capture_output=True)
+        subprocess.run(["wine", "reg", "add", r"HKLM\System\CurrentControlSet\Services\winebus",
+                        "/v", "Enable SDL", "/t", "REG_DWORD", "/d", "0", "/f"], env=env, capture_output=True)
+        subprocess.run(["wineserver", "-w"], env=env)
+        WineTarget.template = prefix
+
+    def start(self, session, mp, rb):
+        self.make_template(session)
+        self.prefix = session.dir / "prefix"
+        subprocess.run(["cp", "-a", str(WineTarget.template), str(self.prefix)], check=True)
+        self.env = self.wine_env(session, self.prefix)
+        self.server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env)
+        for name, value in (("MPInterval", mp), ("RBInterval", rb)):
+            subprocess.run(["wine", "reg", "add", "HKCU\\" + KEY, "/v", name, "/t", "REG_DWORD",
+                            "/d", str(value), "/f"], env=self.env, capture_output=True, check=True)
+        time.sleep(1)  # let the services settle before the clock starts
+        t0 = time.monotonic()
+        self.proc = subprocess.Popen(["/usr/bin/wine", self.exe], env=self.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return t0
+
+    def pids(self):
+        """The program itself, then Wine's own processes of this prefix."""
+        mark = f"WINEPREFIX={self.prefix}".encode()
+        others = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == self.proc.pid:
+                continue
+            try:
+                if mark in open(f"/proc/{entry}/environ", "rb").read().split(b"\0"):
+                    others.append(int(entry))
+            except OSError:
+                pass
+        return [self.proc.pid], others
+
+    def stop(self, session):
+        subprocess.run(["wineserver", "-k"], env=self.env)
+        kill(self.proc)
+        kill(self.server)
+
+
+class PeerTarget:
+    reminds = False
+
+    def __init__(self, spec):
+        self.name, _, self.command = spec.partition("=")
+        if not self.command:
+            raise SystemExit(f"--peer wants NAME=COMMAND, not {spec!r}")
+
+    def start(self, session, mp, rb):
+        t0 = time.monotonic()
+        self.proc = subprocess.Popen(self.command, shell=True, env=session.env, start_new_session=True,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return t0
+
+    def pids(self):
+        # The command and everything it started, biggest first for memory.
+        tree, frontier = [], [self.proc.pid]
+        while frontier:
+            pid = frontier.pop()
+            tree.append(pid)
+            try:
+                children = open(f"/proc/{pid}/task/{pid}/children").read().split()
+            except OSError:
+                children = []
+            frontier.extend(int(c) for c in children)
+        tree.sort(key=lambda p: -sample([p])["rss"])
+        return tree[:1], tree[1:]
+
+    def stop(self, session):
+        try:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        kill(self.proc)
+
+
+def is_window_of(target, event):
+    if isinstance(target, PeerTarget):
+        return True
+    return event[2] in ("Velk Timer", "VelkTime")
+
+
+def idle_run(target, args):
+    """Start-up, memory after --settle seconds, idle cost over --idle seconds."""
+    session = Session(with_dbus=False)
+    watch = ClientWatch(session)
+    try:
+        t0 = target.start(session, NEVER, NEVER)
+        if not wait_until(lambda: watch.first(lambda e: is_window_of(target, e)), 30):
+            raise RuntimeError(f"{target.name}: no window appeared")
+        startup = watch.first(lambda e: is_window_of(target, e))[0] - t0
+        time.sleep(max(0.0, t0 + args.settle - time.monotonic()))
+        own, others = target.pids()
+        a, a_others, ta = sample(own), sample(others), time.monotonic()
+        time.sleep(args.idle)
+        b, b_others, tb = sample(own), sample(others), time.monotonic()
+        span = tb - ta
+        r = {"startup_ms": startup * 1000, "rss": a["rss"], "pss": a["pss"], "threads": a["threads"],
+             "cpu_s": b["cpu"] - a["cpu"], "ctx_per_s": (b["ctx"] - a["ctx"]) / span}
+        if others:
+            r["others_cpu_s"] = b_others["cpu"] - a_others["cpu"]
+            r["others_ctx_per_s"] = (b_others["ctx"] - a_others["ctx"]) / span
+            r["others_rss"] = sum(sample([p])["rss"] for p in others)
+        return r
+    finally:
+        target.stop(session)
+        watch.close()
+        session.close()
+
+
+def timing_run(target, args):
+    """With MPInterval seeded to --mp seconds: when the micro-pause box comes,
+    against the nominal --mp + 1 ticks after the window appeared."""
+    session = Session(with_dbus=False)
+    watch = ClientWatch(session)
+    try:
+        t0 = target.start(session, args.mp, NEVER)
+        window = wait_until(lambda: watch.first(lambda e: e[2] in ("Velk Timer", "VelkTime")), 30)
+        if not window:
+            raise RuntimeError(f"{target.name}: no window appeared")
+        box = wait_until(lambda: watch.first(lambda e: e[2] == "VelkTime" and e[3], after=window[0] + 1),
+                         args.mp + 30, step=0.05)
+        if not box:
+            raise RuntimeError(f"{target.name}: no reminder within {args.mp + 30} s")
+        nominal = args.mp + 1
+        return {"reminder_s": box[0] - t0, "reminder_error_s": box[0] - window[0] - nominal}
+    finally:
+        target.stop(session)
+        watch.close()
+        session.close()
+
+
+FIGURES = [
+    ("startup_ms", "start-up to window (ms)", "{:.0f}"),
+    ("rss", "RSS after settle (MiB)", "{:.1f}"),
+    ("pss", "PSS after settle (MiB)", "{:.1f}"),
+    ("threads", "threads", "{:.0f}"),
+    ("cpu_s", "idle CPU over the idle span (s)", "{:.3f}"),
+    ("ctx_per_s", "context switches / s, idle", "{:.2f}"),
+    ("others_rss", "Wine's processes: RSS (MiB)", "{:.1f}"),
+    ("others_cpu_s", "Wine's processes: idle CPU (s)", "{:.3f}"),
+    ("others_ctx_per_s", "Wine's processes: context switches / s", "{:.1f}"),
+    ("reminder_s", "exec to micro-pause box (s)", "{:.2f}"),
+    ("reminder_error_s", "box time − nominal ticks (s)", "{:+.2f}"),
+]
+
+
+def table(results, args):
+    names = list(results)
+    lines = [f"Runs: {args.runs}; settle {args.settle} s; idle span {args.idle} s; "
+             f"micro-pause interval {args.mp} s (nominal box at tick {args.mp + 1}).", "",
+             "| figure | " + " | ".join(names) + " |", "|---|" + "---|" * len(names)]
+    for key, label, fmt in FIGURES:
+        cells, any_value = [], False
+        for n in names:
+            values = [r[key] for r in results[n] if key in r]
+            if values:
+                any_value = True
+                cells.append(f"{fmt.format(statistics.median(values))} "
+                             f"({fmt.format(min(values))} … {fmt.format(max(values))})")
+            else:
+                cells.append("—")
+        if any_value:
+            lines.append(f"| {label} | " + " | ".join(cells) + " |")
+    lines.append("")
+    lines.append("Each cell: median (min … max).")
+    return "\n".join(lines)
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--runs", type=int, default=3)
+    p.add_argument("--settle", type=float, default=30, help="seconds before memory is read")
+    p.add_argument("--idle", type=float, default=60, help="seconds of idle measured after that")
+    p.add_argument("--mp", type=int, default=60, help="micro-pause interval seeded for the timing runs")
+    p.add_argument("--targets", default="gtk,wine", help="comma list of: gtk, wine")
+    p.add_argument("--peer", action="append", default=[], metavar="NAME=COMMAND",
+                   help="another installed program, measured the same way (no reminder figures)")
+    p.add_argument("--out", help="also write the table to this file")
+    args = p.parse_args()
+
+    work = Path(tempfile.mkdtemp(prefix="velk-bench-work-"))
+    targets = []
+    for t in filter(None, args.targets.split(",")):
+        targets.append({"gtk": GtkTarget, "wine": lambda: WineTarget(work)}[t]())
+    targets += [PeerTarget(s) for s in args.peer]
+
+    results = {t.name: [] for t in targets}
+    try:
+        for i in range(args.runs):
+            for t in targets:
+                log(f"run {i + 1}/{args.runs}: {t.name}: idle")
+                r = idle_run(t, args)
+                if t.reminds:
+                    log(f"run {i + 1}/{args.runs}: {t.name}: reminder timing")
+                    r.update(timing_run(t, args))
+                results[t.name].append(r)
+                log("  " + ", ".join(f"{k}={v:.3f}" for k, v in r.items()))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    out = table(results, args)
+    print(out)
+    if args.out:
+        Path(args.out).write_text(out + "\n")
+
+
+if __name__ == "__main__":
+    main()
