@@ -170,6 +170,7 @@ def sample(pids):
 class GtkTarget:
     name = "VelkTime (GTK)"
     reminds = True
+    tick_watcher = ROOT / "bench" / "ticks_atspi.py"
 
     def __init__(self):
         self.binary = BUILD / "platform" / "gtk" / "VelkTime"
@@ -328,13 +329,31 @@ def idle_run(target, args):
         session.close()
 
 
+def drift(times):
+    """How far the k-th observed tick lands from k seconds after the first:
+    the largest deviation, and the one at the last tick."""
+    if len(times) < 2:
+        return {}
+    devs = [t - times[0] - k for k, t in enumerate(times)]
+    return {"drift_max_ms": max(abs(d) for d in devs) * 1000, "drift_last_ms": devs[-1] * 1000,
+            "ticks_seen": len(times)}
+
+
 def timing_run(target, args):
     """With MPInterval seeded to --mp seconds: when the micro-pause box comes,
-    against the nominal --mp + 1 ticks after the window appeared."""
-    session = Session(with_dbus=False)
+    against the nominal --mp + 1 ticks after the window appeared; and, where
+    the bars can be read from outside, when each tick landed."""
+    ticks_from = getattr(target, "tick_watcher", None)
+    session = Session(with_dbus=ticks_from is not None)
     watch = ClientWatch(session)
+    watcher = None
     try:
+        if ticks_from:
+            subprocess.run([sys.executable, str(ticks_from), "--touch"], env=session.env, timeout=30)
         t0 = target.start(session, args.mp, NEVER)
+        if ticks_from:
+            watcher = subprocess.Popen([sys.executable, str(ticks_from), str(target.pids()[0][0]), "Micro-pause",
+                                        str(args.mp + 5)], env=session.env, stdout=subprocess.PIPE, text=True)
         window = wait_until(lambda: watch.first(lambda e: e[2] in ("Velk Timer", "VelkTime")), 30)
         if not window:
             raise RuntimeError(f"{target.name}: no window appeared")
@@ -343,8 +362,18 @@ def timing_run(target, args):
         if not box:
             raise RuntimeError(f"{target.name}: no reminder within {args.mp + 30} s")
         nominal = args.mp + 1
-        return {"reminder_s": box[0] - t0, "reminder_error_s": box[0] - window[0] - nominal}
+        r = {"reminder_s": box[0] - t0, "reminder_error_s": box[0] - window[0] - nominal}
+        if watcher:
+            out, _ = watcher.communicate(timeout=args.mp + 30)
+            changes = [(float(t), float(v)) for t, v in (line.split() for line in out.splitlines())]
+            # Every tick up to the one that fills the bar moves it; the box's
+            # tick empties it again.
+            times = [t for t, v in changes if v > 0]
+            r.update(drift(times))
+        return r
     finally:
+        if watcher and watcher.poll() is None:
+            kill(watcher)
         target.stop(session)
         watch.close()
         session.close()
@@ -362,6 +391,9 @@ FIGURES = [
     ("others_ctx_per_s", "Wine's processes: context switches / s", "{:.1f}"),
     ("reminder_s", "exec to micro-pause box (s)", "{:.2f}"),
     ("reminder_error_s", "box time − nominal ticks (s)", "{:+.2f}"),
+    ("ticks_seen", "ticks observed", "{:.0f}"),
+    ("drift_max_ms", "tick drift, largest (ms)", "{:.0f}"),
+    ("drift_last_ms", "tick drift at the last tick (ms)", "{:+.0f}"),
 ]
 
 
