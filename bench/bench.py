@@ -12,6 +12,7 @@ import argparse
 import glob
 import os
 import re
+import shlex
 import shutil
 import signal
 import statistics
@@ -269,7 +270,7 @@ class PeerTarget:
 
     def start(self, session, mp, rb):
         t0 = time.monotonic()
-        self.proc = subprocess.Popen(self.command, shell=True, env=session.env, start_new_session=True,
+        self.proc = subprocess.Popen(shlex.split(self.command), env=session.env, start_new_session=True,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return t0
 
@@ -386,9 +387,9 @@ FIGURES = [
     ("threads", "threads", "{:.0f}"),
     ("cpu_s", "idle CPU over the idle span (s)", "{:.3f}"),
     ("ctx_per_s", "context switches / s, idle", "{:.2f}"),
-    ("others_rss", "Wine's processes: RSS (MiB)", "{:.1f}"),
-    ("others_cpu_s", "Wine's processes: idle CPU (s)", "{:.3f}"),
-    ("others_ctx_per_s", "Wine's processes: context switches / s", "{:.1f}"),
+    ("others_rss", "other processes (Wine's own): RSS (MiB)", "{:.1f}"),
+    ("others_cpu_s", "other processes (Wine's own): idle CPU (s)", "{:.3f}"),
+    ("others_ctx_per_s", "other processes (Wine's own): context switches / s", "{:.1f}"),
     ("reminder_s", "exec to micro-pause box (s)", "{:.2f}"),
     ("reminder_error_s", "box time − nominal ticks (s)", "{:+.2f}"),
     ("ticks_seen", "ticks observed", "{:.0f}"),
