@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "Exception.h"
 #include "Native.h"
 #include "TApplication.h"
 #include "TBevel.h"
@@ -63,22 +64,24 @@ std::vector<TControl*> InTabOrder(TWinControl& Parent) {
     return v;
 }
 
-// The first 32 x 32 image of an .ico file, as a Windows icon.
+// The 32 x 32 image of an .ico file (or its first one), as a Windows icon.
 HICON IconFromFile(const TIcon& Icon) {
     const unsigned char* d = Icon.Data;
-    if (!d || Icon.Size < 6 + 16) return nullptr;
-    auto word = [&](std::size_t at) { return static_cast<unsigned>(d[at] | d[at + 1] << 8); };
+    const std::size_t header = 6, entrySize = 16;
+    if (!d || Icon.Size < header + entrySize) return nullptr;
+    auto word = [&](std::size_t at) { return static_cast<std::size_t>(d[at] | d[at + 1] << 8); };
     auto dword = [&](std::size_t at) { return word(at) | word(at + 2) << 16; };
-    unsigned count = word(4);
-    std::size_t best = 0;
-    for (unsigned i = 0; i < count && 6 + 16 * (i + 1) <= Icon.Size; ++i) {
-        std::size_t entry = 6 + 16 * i;
-        if (i == 0 || (d[entry] == 32 && d[entry + 1] == 32)) best = entry;
+    std::size_t count = std::min(word(4), (Icon.Size - header) / entrySize);
+    std::size_t entry = header;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t e = header + i * entrySize;
+        if (d[e] == 32 && d[e + 1] == 32) {
+            entry = e;
+            break;
+        }
     }
-    if (!best && count == 0) return nullptr;
-    if (!best) best = 6;
-    std::size_t size = dword(best + 8), offset = dword(best + 12);
-    if (offset >= Icon.Size || size > Icon.Size - offset) return nullptr;
+    std::size_t size = dword(entry + 8), offset = dword(entry + 12);
+    if (count == 0 || offset >= Icon.Size || size > Icon.Size - offset) return nullptr;
     return CreateIconFromResourceEx(const_cast<PBYTE>(d + offset), static_cast<DWORD>(size), TRUE, 0x00030000,
                                     32, 32, LR_DEFAULTCOLOR);
 }
@@ -138,9 +141,11 @@ Win32Form::Win32Form(Win32Backend& Owner, TForm& AForm) : owner_(Owner), form_(A
     enabled_ = form_.Enabled;
     Create(s.ExStyle, FormClass, caption_, s.Style, x, y, w, h, ownerHwnd, menu);
     if (!Handle()) throw Exception("Cannot create the window '" + form_.Name + "'");
-    owner_.AddForm(this);
     if (!enabled_) EnableWindow(Handle(), FALSE);
     CreateControls(form_, Handle());
+    // Known to the backend only once it is whole: a failure above leaves
+    // nothing behind that the message loop could reach.
+    owner_.AddForm(this);
 }
 
 Win32Form::~Win32Form() {
