@@ -60,6 +60,10 @@ GtkBackend::~GtkBackend() = default;
 
 void GtkBackend::Initialize() {
     if (initialized_) return;
+    // The program draws nothing with OpenGL. Without this the first GTK
+    // program on a display probes GL visuals and keeps the driver loaded,
+    // tens of megabytes for nothing.
+    g_setenv("GDK_GL", "disable", FALSE);
     if (!gtk_init_check(&argc_, &argv_)) {
         std::fprintf(stderr, "%s: cannot open the display\n", g_get_prgname() ? g_get_prgname() : "program");
         std::exit(1);
