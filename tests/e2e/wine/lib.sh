@@ -150,6 +150,20 @@ expect_exit() {
     log "the program ended with status 0"
 }
 
+# Closes a window with WM_CLOSE and expects the program to end with status 0.
+# A reminder that came first holds the program until it is dismissed, as a
+# user would: it is pressed away.
+close_program() {
+    inspect close "$1" || fail "no window $1 to close"
+    local end=$((SECONDS + $2))
+    while kill -0 "$prog_pid" 2>/dev/null; do
+        [ $SECONDS -lt $end ] || fail "the program did not end within $2 s of closing $1"
+        inspect click "#32770::VelkTime" OK >/dev/null 2>&1 || true
+        sleep 0.1
+    done
+    expect_exit 1
+}
+
 # Checks a field of the window line: expect_field "$line" topmost 1
 expect_field() {
     [[ "$1 " == *" $2=$3 "* ]] || fail "expected $2=$3 in: $1"

@@ -1,8 +1,9 @@
 # With short intervals both bars fill, each reminder comes as a topmost box
-# over the disabled program, and counting goes on once it is dismissed.
+# over the disabled program, and counting goes on once it is dismissed; a
+# reminder also comes while a dialog is open, and disables it.
+
 # 3 s and 6 s: with the ticks counted while the micro-pause box is open, the
 # rest break comes due before the next micro-pause.
-
 reg add "$VELK_KEY" /v MPInterval /t REG_DWORD /d 3 /f
 reg add "$VELK_KEY" /v RBInterval /t REG_DWORD /d 6 /f
 start_program
@@ -43,28 +44,36 @@ expect_field "$(window_line 'Velk Timer')" enabled 0
 inspect click "#32770::VelkTime" OK
 inspect gone "#32770::VelkTime" 5000 || fail "OK did not close the reminder"
 wait_field "Velk Timer" enabled 1 5
-# Both counts start again from 0, and the micro-pause comes round again.
+# Both counts start again from 0.
 inspect waitpos "Velk Timer" 1 16 50 5000 >/dev/null || fail "the rest-break count did not start again"
 inspect waitpos "Velk Timer" 0 33 100 5000 >/dev/null || fail "the micro-pause count did not start again"
 
-# The next one comes while the About box's modal loop runs, and disables it
-# too until it is dismissed.
+# Closing the taskbar entry closes the main window, and the program ends.
+close_program "VelkTimeApp::VelkTime" 20
+
+# 5 s leaves time to open the About box first; the reminder comes while its
+# modal loop runs and disables it until dismissed.
+reg add "$VELK_KEY" /v MPInterval /t REG_DWORD /d 5 /f
+reg add "$VELK_KEY" /v RBInterval /t REG_DWORD /d 600 /f
+start_program
+inspect wait "VelkTimeApp::VelkTime" 30000 >/dev/null || fail "no taskbar entry at the second start"
 inspect syscommand "VelkTimeApp::VelkTime" restore
 inspect wait "Velk Timer" 10000 >/dev/null || fail "restoring did not show the main window"
 inspect command "Velk Timer" "$CMD_HELP_ABOUT"
 inspect wait "VelkTimeForm::About" 10000 >/dev/null || fail "no About box"
-inspect waittext "#32770::VelkTime" Micro-pause 10000 >/dev/null || fail "no micro-pause reminder over the About box"
+[ -z "$(inspect show '#32770::VelkTime' | grep -F 'text="Micro-pause"' || true)" ] ||
+    fail "the reminder came before the About box opened; the machine is too slow for this check"
+inspect waittext "#32770::VelkTime" Micro-pause 15000 >/dev/null || fail "no micro-pause reminder over the About box"
 shot over-about
 expect_field "$(window_line 'VelkTimeForm::About')" enabled 0
 expect_field "$(window_line 'Velk Timer')" enabled 0
 inspect click "#32770::VelkTime" OK
-inspect gone "#32770::VelkTime" 5000 || fail "OK did not close the second reminder"
+inspect gone "#32770::VelkTime" 5000 || fail "OK did not close the reminder over the About box"
 wait_field "VelkTimeForm::About" enabled 1 5
 expect_field "$(window_line 'Velk Timer')" enabled 0
+# The micro-pause timer runs again after its reminder: 1/5 after one tick.
+inspect waitpos "Velk Timer" 0 20 100 5000 >/dev/null || fail "the micro-pause count did not go on after its reminder"
 inspect click About OK
 inspect gone "VelkTimeForm::About" 5000 || fail "OK did not close the About box"
 wait_field "Velk Timer" enabled 1 5
-
-# Closing the taskbar entry closes the main window, and the program ends.
-inspect close "VelkTimeApp::VelkTime"
-expect_exit 20
+close_program "Velk Timer" 20
