@@ -353,9 +353,19 @@ def scenario_first_run(s, program):
     check(width == 202 and 161 + 12 <= height <= 161 + 40, "main window is %dx%d" % (width, height))
     s.screenshot(wid, "main-window.png")
 
-    s.activate(wid)
-    s.keys("alt+F4")  # the window manager's close: WM_DELETE_WINDOW
-    check(wait_exit(p, "closing its main window") == 0, "exit status %s" % p.returncode)
+    # The window manager's close (WM_DELETE_WINDOW), pressed again should a
+    # busy machine have delivered the key before the window had the focus.
+    def closed():
+        if p.poll() is None:
+            s.activate(wid)
+            s.keys("alt+F4")
+            try:
+                p.wait(2)
+            except subprocess.TimeoutExpired:
+                pass
+        return p.poll() is not None
+    wait_for(closed, "the program to end after closing its main window")
+    check(p.returncode == 0, "exit status %s" % p.returncode)
 
 
 def scenario_reminders(s, program):
@@ -387,9 +397,29 @@ def scenario_reminders(s, program):
     after = wait_for(lambda: bars(s, p.pid)[1] != held and bars(s, p.pid)[1], "the rest-break bar to move on")
     check(after - held > 2.5 / 8, "the rest-break bar went from %s to %s: ticks were lost while the box was open"
           % (held, after))
-    wait_for(lambda: bars(s, p.pid)[0] > 0, "the micro-pause count to go on")
 
-    bid, alert = box(s, p.pid, "Rest break")
+    # Then the rest break, and maybe another micro-pause before it if the
+    # machine is slow: either shows that the micro-pause count went on.
+    went_on = False
+    while True:
+        def next_box():
+            nonlocal went_on
+            values = bars(s, p.pid)
+            went_on = went_on or bool(values and values[0] > 0)
+            for alert in s.a11y.find(p.pid, "alert"):
+                texts = s.a11y.texts(alert)
+                for text in ("Rest break", "Micro-pause"):
+                    if text in texts and s.managed(alert.get_name()):
+                        return text, alert
+            return None
+        text, alert = wait_for(next_box, "the rest-break box")
+        if text == "Rest break":
+            break
+        went_on = True
+        s.a11y.press(ok_button(s, p.pid, alert))
+        wait_for(lambda: boxes_open(s, p.pid) == 0, "OK to dismiss the micro-pause box")
+    check(went_on, "the micro-pause count stopped after the first reminder")
+    bid = s.managed(alert.get_name())[-1]
     check(alert.get_name() == "VelkTime", "the rest-break box's caption is %r" % alert.get_name())
     check("_NET_WM_STATE_ABOVE" in s.net_state(bid), "the rest-break box is not kept above")
     check(bars(s, p.pid)[1] == 1.0, "the rest-break bar is not full while its reminder is open")
