@@ -172,7 +172,7 @@ expect_field() {
 # The first line of "Inspect show": the window, or "none".
 window_line() { inspect show "$1" | head -n 1 || true; }
 
-# Polls until the window line has FIELD=VALUE: wait_field SPEC FIELD VALUE SECONDS
+# Polls until the window line has FIELD=VALUE: wait_field WINDOW FIELD VALUE SECONDS
 wait_field() {
     poll "$4" sh -c 'wine "$0" show "$1" | tr -d "\r" | head -n 1 | grep -q " $2=$3\( \|\$\)"' \
         "$VELK_INSPECT" "$1" "$2" "$3" || fail "$1 did not get $2=$3: $(window_line "$1")"
@@ -181,7 +181,7 @@ wait_field() {
 # The position of the N-th progress bar of a window.
 bar() { inspect waitpos "$1" "$2" -1000 1000 0 | sed 's/^pos=//'; }
 
-# Checks one control of a window, found by its text: expect_control SPEC TEXT FIELD VALUE
+# Checks one control of a window, found by its text: expect_control WINDOW TEXT FIELD VALUE
 expect_control() {
     local line
     line=$(inspect show "$1" | grep -F " text=\"$2\" " | head -n 1 || true)

@@ -4,18 +4,18 @@
 // control, for the test scripts to grep.
 //
 //   Inspect list
-//   Inspect show SPEC                       the window and its controls
-//   Inspect wait SPEC MS                    until a visible window matches
-//   Inspect gone SPEC MS                    until no visible window matches
-//   Inspect waittext SPEC TEXT MS           until it has a control showing TEXT
-//   Inspect waitpos SPEC N MIN MAX MS       until its N-th progress bar is in MIN..MAX
-//   Inspect command SPEC ID                 posts WM_COMMAND ID (a menu item)
-//   Inspect click SPEC TEXT                 clicks the button (or radio) showing TEXT
-//   Inspect close SPEC                      posts WM_CLOSE
-//   Inspect quit SPEC                       posts WM_QUIT to the window's thread
-//   Inspect syscommand SPEC minimize|restore
+//   Inspect show WINDOW                    the window and its controls
+//   Inspect wait WINDOW MS                 until a visible window matches
+//   Inspect gone WINDOW MS                 until no visible window matches
+//   Inspect waittext WINDOW TEXT MS        until it has a control showing TEXT
+//   Inspect waitpos WINDOW N MIN MAX MS    until its N-th progress bar is in MIN..MAX
+//   Inspect command WINDOW ID              posts WM_COMMAND ID (a menu item)
+//   Inspect click WINDOW TEXT              clicks the button (or radio) showing TEXT
+//   Inspect close WINDOW                   posts WM_CLOSE
+//   Inspect quit WINDOW                    posts WM_QUIT to the window's thread
+//   Inspect syscommand WINDOW minimize|restore
 //
-// SPEC is a window title, or CLASS::TITLE. Exit 0 on success, 1 when the
+// WINDOW is a window title, or CLASS::TITLE. Exit 0 on success, 1 when the
 // window or control is not there (or not in time), 2 on a usage error.
 #define UNICODE
 #define _UNICODE
@@ -76,11 +76,11 @@ std::string Plain(const std::string& s) {
     return out;
 }
 
-struct Spec {
+struct Selector {
     std::string Class, Title;
 };
 
-Spec ParseSpec(const std::string& s) {
+Selector ParseSelector(const std::string& s) {
     auto at = s.find("::");
     if (at == std::string::npos) return {"", s};
     return {s.substr(0, at), s.substr(at + 2)};
@@ -103,16 +103,16 @@ std::vector<HWND> Children(HWND parent) {
     return all;
 }
 
-bool Matches(HWND h, const Spec& spec) {
-    if (!spec.Class.empty() && ClassOf(h) != spec.Class) return false;
-    return TextOf(h) == spec.Title;
+bool Matches(HWND h, const Selector& sel) {
+    if (!sel.Class.empty() && ClassOf(h) != sel.Class) return false;
+    return TextOf(h) == sel.Title;
 }
 
 // The first visible match, or else the first hidden one when Hidden is set.
-HWND Find(const Spec& spec, bool Hidden) {
+HWND Find(const Selector& sel, bool Hidden) {
     HWND hidden = nullptr;
     for (HWND h : TopLevel()) {
-        if (!Matches(h, spec)) continue;
+        if (!Matches(h, sel)) continue;
         if (IsWindowVisible(h)) return h;
         if (!hidden) hidden = h;
     }
@@ -204,10 +204,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!need(1)) return Usage();
-    Spec spec = ParseSpec(a[1]);
+    Selector sel = ParseSelector(a[1]);
 
     if (cmd == "show") {
-        HWND h = Find(spec, true);
+        HWND h = Find(sel, true);
         if (!h) {
             std::printf("none\n");
             return 1;
@@ -218,16 +218,16 @@ int main(int argc, char** argv) {
     }
     if (cmd == "wait" && need(2)) {
         HWND h = nullptr;
-        bool ok = Poll(std::atol(a[2].c_str()), [&] { return (h = Find(spec, false)) != nullptr; });
+        bool ok = Poll(std::atol(a[2].c_str()), [&] { return (h = Find(sel, false)) != nullptr; });
         if (ok) PrintWindow(h);
         return ok ? 0 : 1;
     }
-    if (cmd == "gone" && need(2)) return Poll(std::atol(a[2].c_str()), [&] { return !Find(spec, false); }) ? 0 : 1;
+    if (cmd == "gone" && need(2)) return Poll(std::atol(a[2].c_str()), [&] { return !Find(sel, false); }) ? 0 : 1;
     if (cmd == "waittext" && need(3)) {
         HWND h = nullptr;
         bool ok = Poll(std::atol(a[3].c_str()), [&] {
             for (HWND w : TopLevel())
-                if (IsWindowVisible(w) && Matches(w, spec) && ControlWithText(w, a[2])) return (h = w) != nullptr;
+                if (IsWindowVisible(w) && Matches(w, sel) && ControlWithText(w, a[2])) return (h = w) != nullptr;
             return false;
         });
         if (ok) PrintWindow(h);
@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
         int index = std::atoi(a[2].c_str()), min = std::atoi(a[3].c_str()), max = std::atoi(a[4].c_str());
         int last = -1;
         bool ok = Poll(std::atol(a[5].c_str()), [&] {
-            HWND h = Find(spec, true);
+            HWND h = Find(sel, true);
             last = h ? ProgressPos(h, index) : -1;
             return last >= min && last <= max;
         });
@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
 
-    HWND h = Find(spec, true);
+    HWND h = Find(sel, true);
     if (!h) {
         std::fprintf(stderr, "no window %s\n", a[1].c_str());
         return 1;
