@@ -19,4 +19,8 @@ ExternalProject_Add(velk_win32
   INSTALL_COMMAND ""
   # The sub-build knows its own dependencies; always ask it.
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${VELK_WIN32_EXE})
+  BUILD_BYPRODUCTS ${VELK_WIN32_EXE}
+  # Its output goes to log files below win32-prefix/, shown when it fails.
+  LOG_CONFIGURE ON
+  LOG_BUILD ON
+  LOG_OUTPUT_ON_FAILURE ON)
