@@ -394,6 +394,7 @@ def scenario_reminders(s, program):
     s.activate(bid)
     s.keys("Return")
     wait_for(lambda: boxes_open(s, p.pid) == 0, "Enter to dismiss the box")
+    check(s.wm_state(wid) == "Iconic", "dismissing the reminder brought up the minimized window")
     after = wait_for(lambda: bars(s, p.pid)[1] != held and bars(s, p.pid)[1], "the rest-break bar to move on")
     check(after - held > 2.5 / 8, "the rest-break bar went from %s to %s: ticks were lost while the box was open"
           % (held, after))
