@@ -1,6 +1,7 @@
 #include "FormWindow.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -331,8 +332,14 @@ void FormWindow::FitText(Item& I, GtkWidget* Label, const std::string& Text, int
 void FormWindow::Update(Item& I, bool Initial) {
     TControl& c = *I.Control;
     int w = owner_.Px(c.Width), h = owner_.Px(c.Height);
-    gtk_fixed_move(GTK_FIXED(I.Parent), I.Widget, owner_.Px(c.Left), owner_.Px(c.Top));
-    gtk_widget_set_size_request(I.Widget, std::max(w, 1), std::max(h, 1));
+    // Moving a child makes GtkFixed lay out and redraw everything, even to
+    // the same place: only a real change of geometry is passed on.
+    std::array<int, 4> bounds{owner_.Px(c.Left), owner_.Px(c.Top), w, h};
+    if (Initial || bounds != I.Bounds) {
+        I.Bounds = bounds;
+        gtk_fixed_move(GTK_FIXED(I.Parent), I.Widget, bounds[0], bounds[1]);
+        gtk_widget_set_size_request(I.Widget, std::max(w, 1), std::max(h, 1));
+    }
     gtk_widget_set_sensitive(I.Widget, c.Enabled);
     if (!Initial) gtk_widget_set_visible(I.Widget, c.Visible);
 
@@ -357,8 +364,10 @@ void FormWindow::Update(Item& I, bool Initial) {
                                           span > 0 ? double(bar->Position - bar->Min) / span : 0.0);
         }
     } else if (auto* group = dynamic_cast<TRadioGroup*>(&c)) {
-        gtk_label_set_text(GTK_LABEL(I.Text), c.Caption.Get().c_str());
-        FitText(I, I.Text, c.Caption, w - owner_.Px(FrameChrome));
+        if (Initial || c.Caption.Get() != gtk_label_get_text(GTK_LABEL(I.Text))) {
+            gtk_label_set_text(GTK_LABEL(I.Text), c.Caption.Get().c_str());
+            FitText(I, I.Text, c.Caption, w - owner_.Px(FrameChrome));
+        }
         for (std::size_t k = 0; k < I.Radios.size(); ++k) {
             GtkWidget* text = gtk_bin_get_child(GTK_BIN(I.Radios[k]));
             if (Initial && GTK_IS_LABEL(text)) FitText(I, text, WithoutMnemonic(group->Items[k]), w - owner_.Px(RadioChrome));

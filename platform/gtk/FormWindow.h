@@ -1,6 +1,7 @@
 #ifndef PLATFORM_GTK_FORMWINDOW_H
 #define PLATFORM_GTK_FORMWINDOW_H
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -50,6 +51,7 @@ public:
         std::vector<GtkWidget*> Radios;  // a radio group's items
         GtkWidget* NoRadio = nullptr;    // the hidden item that stands for "none"
         int Shown = -1;                  // position or item index on screen
+        std::array<int, 4> Bounds{};     // left, top, width, height on screen
         FormWindow* Window = nullptr;
     };
 
