@@ -303,7 +303,7 @@ void FormWindow::LinkLabels(TWinControl& Parent) {
     }
 }
 
-void FormWindow::FitText(Item& I, GtkWidget* Label, const std::string& Text, int Width) {
+void FormWindow::FitText(GtkWidget* Label, const std::string& Text, int Width) {
     // The layout's face may be missing and its stand-in wider: shrink the
     // text until it fits the control it was laid out for.
     double px = owner_.FontPixels(form_.Font);
@@ -326,7 +326,6 @@ void FormWindow::FitText(Item& I, GtkWidget* Label, const std::string& Text, int
     if (size < px) pango_attr_list_insert(attrs, pango_attr_size_new_absolute(static_cast<int>(size * PANGO_SCALE)));
     gtk_label_set_attributes(GTK_LABEL(Label), attrs);
     pango_attr_list_unref(attrs);
-    (void)I;
 }
 
 void FormWindow::Update(Item& I, bool Initial) {
@@ -347,13 +346,15 @@ void FormWindow::Update(Item& I, bool Initial) {
         std::string text = c.Caption;
         if (Initial || text != gtk_label_get_text(GTK_LABEL(I.Text))) {
             gtk_label_set_text(GTK_LABEL(I.Text), text.c_str());
-            FitText(I, I.Text, text, w);
+            FitText(I.Text, text, w);
             if (GtkWidget* target = gtk_label_get_mnemonic_widget(GTK_LABEL(I.Text)))
                 atk_object_set_name(gtk_widget_get_accessible(target), text.c_str());
         }
     } else if (dynamic_cast<TButton*>(&c)) {
-        gtk_label_set_text_with_mnemonic(GTK_LABEL(I.Text), ToMnemonic(c.Caption).c_str());
-        FitText(I, I.Text, WithoutMnemonic(c.Caption), w - owner_.Px(ButtonChrome));
+        if (Initial || WithoutMnemonic(c.Caption) != gtk_label_get_text(GTK_LABEL(I.Text))) {
+            gtk_label_set_text_with_mnemonic(GTK_LABEL(I.Text), ToMnemonic(c.Caption).c_str());
+            FitText(I.Text, WithoutMnemonic(c.Caption), w - owner_.Px(ButtonChrome));
+        }
     } else if (auto* bar = dynamic_cast<TProgressBar*>(&c)) {
         // Only a change is drawn: an idle bar costs nothing, and a hidden
         // one only keeps its value for when it shows again.
@@ -366,11 +367,11 @@ void FormWindow::Update(Item& I, bool Initial) {
     } else if (auto* group = dynamic_cast<TRadioGroup*>(&c)) {
         if (Initial || c.Caption.Get() != gtk_label_get_text(GTK_LABEL(I.Text))) {
             gtk_label_set_text(GTK_LABEL(I.Text), c.Caption.Get().c_str());
-            FitText(I, I.Text, c.Caption, w - owner_.Px(FrameChrome));
+            FitText(I.Text, c.Caption, w - owner_.Px(FrameChrome));
         }
         for (std::size_t k = 0; k < I.Radios.size(); ++k) {
             GtkWidget* text = gtk_bin_get_child(GTK_BIN(I.Radios[k]));
-            if (Initial && GTK_IS_LABEL(text)) FitText(I, text, WithoutMnemonic(group->Items[k]), w - owner_.Px(RadioChrome));
+            if (Initial && GTK_IS_LABEL(text)) FitText(text, WithoutMnemonic(group->Items[k]), w - owner_.Px(RadioChrome));
         }
         if (Initial || group->ItemIndex != I.Shown) {
             I.Shown = group->ItemIndex;

@@ -63,7 +63,7 @@ private:
     void LinkLabels(TWinControl& Parent);
     void Update(Item& I, bool Initial);
     void UpdateForm();
-    void FitText(Item& I, GtkWidget* Label, const std::string& Text, int Width);
+    void FitText(GtkWidget* Label, const std::string& Text, int Width);
     void ApplyFunctions();
 
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer Self);
