@@ -125,13 +125,19 @@ void PrintWindow(HWND h) {
     GetClientRect(h, &client);
     HWND owner = GetWindow(h, GW_OWNER);
     DWORD pid = 0;
-    GetWindowThreadProcessId(h, &pid);
+    DWORD thread = GetWindowThreadProcessId(h, &pid);
     LONG ex = GetWindowLongW(h, GWL_EXSTYLE);
+    // The keyboard focus of the window's thread, if it is one of its controls.
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    std::string focus;
+    if (GetGUIThreadInfo(thread, &gui) && gui.hwndFocus && IsChild(h, gui.hwndFocus)) focus = Plain(TextOf(gui.hwndFocus));
     std::printf("window hwnd=%p pid=%lu class=\"%s\" title=\"%s\" visible=%d iconic=%d enabled=%d topmost=%d "
-                "owner=\"%s\" ownerclass=\"%s\" x=%ld y=%ld w=%ld h=%ld cw=%ld ch=%ld style=0x%08lx exstyle=0x%08lx\n",
+                "owner=\"%s\" ownerclass=\"%s\" focus=\"%s\" x=%ld y=%ld w=%ld h=%ld cw=%ld ch=%ld style=0x%08lx "
+                "exstyle=0x%08lx\n",
                 static_cast<void*>(h), pid, ClassOf(h).c_str(), TextOf(h).c_str(), IsWindowVisible(h) ? 1 : 0,
                 IsIconic(h) ? 1 : 0, IsWindowEnabled(h) ? 1 : 0, (ex & WS_EX_TOPMOST) ? 1 : 0,
-                owner ? TextOf(owner).c_str() : "", owner ? ClassOf(owner).c_str() : "", r.left, r.top,
+                owner ? TextOf(owner).c_str() : "", owner ? ClassOf(owner).c_str() : "", focus.c_str(), r.left, r.top,
                 r.right - r.left, r.bottom - r.top, client.right, client.bottom,
                 static_cast<unsigned long>(GetWindowLongW(h, GWL_STYLE)),
                 static_cast<unsigned long>(ex));

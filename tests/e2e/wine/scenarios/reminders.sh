@@ -33,9 +33,10 @@ sleep 1.5
 
 inspect click "#32770::VelkTime" OK
 inspect gone "#32770::VelkTime" 5000 || fail "OK did not close the reminder"
-wait_field "Velk Timer" enabled 1 5
 
-# The rest-break count went on during the pause, so its reminder is due.
+# The rest-break count went on during the pause, so its reminder is due at
+# once (which is why the main window may be disabled again before it could
+# be seen enabled).
 box=$(inspect waittext "#32770::VelkTime" "Rest break" 15000) || fail "no rest-break reminder"
 shot rest-break
 expect_field "$box" topmost 1

@@ -16,11 +16,22 @@ expect_field "$dlg" owner '"Velk Timer"'
 wait_field "Velk Timer" enabled 0 5
 expect_control Intervals 3 checked 1
 expect_control Intervals 30 checked 1
-inspect click Intervals 5
+# The keyboard works as in any dialog: the focus starts on OK, the tab order
+# of the layout follows, and the arrow keys choose within a group.
+wait_field Intervals focus '"OK"' 5
+xdotool key Tab
+wait_field Intervals focus '"Cancel"' 5
+xdotool key Tab
+wait_field Intervals focus '"3"' 5
+xdotool key Down Down
+wait_field Intervals focus '"5"' 5
+expect_control Intervals 5 checked 1
+expect_control Intervals 3 checked 0
+# And the mouse.
 inspect click Intervals 50
 poll 5 sh -c 'wine "$0" show Intervals | tr -d "\r" | grep " text=\"50\" " | grep -q " checked=1 "' "$VELK_INSPECT" ||
     fail "clicking did not select 50"
-expect_control Intervals 3 checked 0
+expect_control Intervals 30 checked 0
 shot intervals
 # Enter presses the default button, OK.
 xdotool key Return

@@ -43,9 +43,12 @@ WS_CAPTION=0x00C00000 WS_SYSMENU=0x00080000 WS_THICKFRAME=0x00040000 WS_MINIMIZE
 expect_control "Velk Timer" "Micro-pause" visible 1
 expect_control "Velk Timer" "Rest break" visible 1
 expect_control "Velk Timer" "Reset" enabled 1
-# With 180 s, the second tick shows 1 %.
+# With 180 s, the second tick shows 1 %; Reset takes it back to 0, where
+# the next tick leaves it.
 inspect waitpos "Velk Timer" 0 1 100 10000 >/dev/null || fail "the micro-pause bar does not advance"
 shot restored
+inspect click "Velk Timer" Reset
+inspect waitpos "Velk Timer" 0 0 0 1500 >/dev/null || fail "Reset did not clear the micro-pause bar"
 
 # The minimize box minimizes the application: the window manager iconifies
 # the main window, which goes back into the taskbar entry.
