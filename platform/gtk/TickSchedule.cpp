@@ -42,19 +42,24 @@ bool TickSchedule::Running(Id Timer) const {
 }
 
 std::int64_t TickSchedule::NextDue() const {
-    std::int64_t next = -1;
+    std::int64_t first = -1;
     for (const Entry& e : entries_)
-        if (e.Running && (next < 0 || e.Due < next)) next = e.Due;
-    return next;
+        if (e.Running && (first < 0 || e.Due < first)) first = e.Due;
+    if (first < 0) return -1;
+    // Wait for the last of the timers due within the slack of the first, so
+    // that one wakeup serves them all: a tick may come a little late, as
+    // timer ticks do, but never early.
+    std::int64_t wake = first;
+    for (const Entry& e : entries_)
+        if (e.Running && e.Due <= first + slack_) wake = std::max(wake, e.Due);
+    return wake;
 }
 
 TickSchedule::Id TickSchedule::TakeDue(std::int64_t Now, Id After) {
-    const std::int64_t limit = Now + slack_;
     for (Entry& e : entries_) {
-        if (e.Timer <= After || !e.Running || e.Due > limit) continue;
-        // Next grid point past the limit: Due + k*Period with k >= 1.
-        std::int64_t behind = limit - e.Due;
-        e.Due += (behind / e.Period + 1) * e.Period;
+        if (e.Timer <= After || !e.Running || e.Due > Now) continue;
+        // The next grid point after Now: Due + k*Period with k >= 1.
+        e.Due += ((Now - e.Due) / e.Period + 1) * e.Period;
         return e.Timer;
     }
     return 0;

@@ -11,9 +11,9 @@ namespace gtkb {
 // it ran, so a slow handler or a busy machine never makes a timer drift.
 // Times are in microseconds of a monotonic clock.
 //
-// One wakeup serves every timer due at it: a timer due within Slack of the
-// wakeup fires with the others, which lets two timers started a moment apart
-// share a single wakeup per period.
+// One wakeup serves every timer due within Slack of the first due one: the
+// wakeup waits for the last of them, so two timers started a moment apart
+// share a single wakeup per period, and no tick ever comes early.
 class TickSchedule {
 public:
     using Id = std::uint64_t;  // never 0; grows with creation order
@@ -27,11 +27,11 @@ public:
     void Stop(Id Timer);
     bool Running(Id Timer) const;
 
-    // When the next wakeup is needed, or -1 when no timer runs.
+    // When the next wakeup is due, or -1 when no timer runs.
     std::int64_t NextDue() const;
 
     // The first running timer created after After (0: the first of all) that
-    // is due at Now, or 0. Its tick is taken: its due time moves on along its
+    // is due by Now, or 0. Its tick is taken: its due time moves on along its
     // grid past Now, skipping ticks that were missed entirely, so a timer
     // that fell behind fires once rather than in a burst.
     Id TakeDue(std::int64_t Now, Id After);

@@ -27,18 +27,23 @@ TEST(TickSchedule, LateTicksStayOnTheGridAndMissedOnesFireOnce) {
     EXPECT_EQ(s.NextDue(), 6 * Second);
 }
 
-TEST(TickSchedule, TimersStartedAMomentApartShareOneWakeupInCreationOrder) {
+TEST(TickSchedule, TimersStartedAMomentApartShareOneWakeupInCreationOrderAndNeverTickEarly) {
     TickSchedule s(20 * Ms);
     auto first = s.Add();
     auto second = s.Add();
     s.Start(second, 0, Second);
     s.Start(first, 3 * Ms, Second);
-    EXPECT_EQ(s.NextDue(), Second);
+    // One wakeup, when the later of the two is due; before that only the
+    // one that is due may fire.
+    EXPECT_EQ(s.NextDue(), Second + 3 * Ms);
+    TickSchedule early = s;
+    EXPECT_EQ(early.TakeDue(Second, 0), second);
+    EXPECT_EQ(early.TakeDue(Second, second), 0u) << "a tick 3 ms early";
 
-    EXPECT_EQ(s.TakeDue(Second, 0), first);  // due 3 ms later, but within the slack
-    EXPECT_EQ(s.TakeDue(Second, first), second);
-    EXPECT_EQ(s.TakeDue(Second, second), 0u);
-    EXPECT_EQ(s.NextDue(), 2 * Second);  // the second timer, on its own grid
+    EXPECT_EQ(s.TakeDue(Second + 3 * Ms, 0), first);
+    EXPECT_EQ(s.TakeDue(Second + 3 * Ms, first), second);
+    EXPECT_EQ(s.TakeDue(Second + 3 * Ms, second), 0u);
+    EXPECT_EQ(s.NextDue(), 2 * Second + 3 * Ms);  // each stays on its own grid
 
     // Beyond the slack they keep their own wakeups.
     TickSchedule strict(20 * Ms);
