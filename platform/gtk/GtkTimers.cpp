@@ -6,8 +6,8 @@
 namespace gtkb {
 
 namespace {
-// Timers due this close to a wakeup fire with it rather than wake the
-// program again a moment later.
+// Timers due this close together share one wakeup, at the later one's time,
+// rather than wake the program twice in a moment.
 constexpr std::int64_t CoalesceUs = 20'000;
 }  // namespace
 
