@@ -307,10 +307,8 @@ void FormWindow::FitText(GtkWidget* Label, const std::string& Text, int Width) {
     // The layout's face may be missing and its stand-in wider: shrink the
     // text until it fits the control it was laid out for.
     double px = owner_.FontPixels(form_.Font);
-    std::string families = owner_.FontFamilies(form_.Font);
-    families.erase(std::remove(families.begin(), families.end(), '"'), families.end());
     PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, families.c_str());
+    pango_font_description_set_family(font, owner_.FontFamilies(form_.Font).c_str());
     PangoLayout* layout = gtk_widget_create_pango_layout(Label, Text.c_str());
     double size = px;
     for (; size > px * SmallestFont; size -= 0.25) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <fontconfig/fontconfig.h>
+
 #include "Constants.h"
 #include "FormWindow.h"
 #include "GtkTimers.h"
@@ -88,13 +90,44 @@ void GtkBackend::TitleChanged(const std::string& Title) {
 
 int GtkBackend::Px(int LayoutPixels) const { return static_cast<int>(std::lround(LayoutPixels * scale_)); }
 
+namespace {
+
+// The family fontconfig would draw Family with, or "" if it has none.
+std::string MatchedFamily(const char* Family) {
+    std::string result;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(Family));
+    if (!pattern) return result;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult status;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &status)) {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch) result = reinterpret_cast<char*>(name);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return result;
+}
+
+bool Installed(const std::string& Family) { return g_ascii_strcasecmp(MatchedFamily(Family.c_str()).c_str(), Family.c_str()) == 0; }
+
+}  // namespace
+
 std::string GtkBackend::FontFamilies(const TFont& Font) const {
-    // Where the layout's face is missing, fontconfig takes the next face it
-    // has: a face with the same metrics first, then the default sans.
-    std::string families = "\"" + Font.Name + "\"";
-    if (Font.Name == "MS Sans Serif") families += ", \"Microsoft Sans Serif\"";
-    families += ", Arial, sans-serif";
-    return families;
+    // The layout's face where the system has it; otherwise the face
+    // fontconfig puts in for Arial, which is metric-compatible where one is
+    // installed and the default sans where not. A plain family list would
+    // not do: fontconfig answers the first name of a list with its default
+    // face and never looks at the next.
+    auto it = families_.find(Font.Name);
+    if (it != families_.end()) return it->second;
+    std::string family;
+    if (Installed(Font.Name)) family = Font.Name;
+    else if (Font.Name == "MS Sans Serif" && Installed("Microsoft Sans Serif")) family = "Microsoft Sans Serif";
+    else family = MatchedFamily("Arial");
+    if (family.empty()) family = "sans-serif";
+    families_[Font.Name] = family;
+    return family;
 }
 
 double GtkBackend::FontPixels(const TFont& Font) const {
@@ -132,7 +165,7 @@ void GtkBackend::LoadStyle() {
     for (auto& [key, name] : fontClasses_) {
         TFont font{key.first, key.second};
         std::snprintf(size, sizeof size, "%.2f", FontPixels(font));
-        css += "." + name + " { font-family: " + FontFamilies(font) + "; font-size: " + size + "px; }\n";
+        css += "." + name + " { font-family: \"" + FontFamilies(font) + "\"; font-size: " + size + "px; }\n";
     }
     if (!css_) {
         css_ = gtk_css_provider_new();

@@ -44,7 +44,7 @@ public:
     // Layout pixels (96 per inch) to GTK's pixels on this screen.
     double Scale() const { return scale_; }
     int Px(int LayoutPixels) const;
-    // A style class that gives a window the font, and the font's family list
+    // A style class that gives a window the font, and the font's family
     // and pixel size for measuring text in it.
     std::string FontClass(const TFont& Font);
     std::string FontFamilies(const TFont& Font) const;
@@ -68,6 +68,7 @@ private:
     GtkCssProvider* css_ = nullptr;
     std::map<std::pair<std::string, int>, std::string> fontClasses_;
     std::map<const TIcon*, GdkPixbuf*> pictures_;
+    mutable std::map<std::string, std::string> families_;
     std::map<const TForm*, FormWindow*> windows_;
 };
 
