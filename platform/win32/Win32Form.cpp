@@ -24,6 +24,8 @@ namespace {
 
 const wchar_t* const FormClass = L"VelkTimeForm";
 const wchar_t* const PanelClass = L"VelkTimePanel";
+// Posted to a form when the focus entered or left one of its buttons.
+const UINT WM_APP_DEFAULT = WM_APP + 2;
 
 struct Styles {
     DWORD Style = 0, ExStyle = 0;
@@ -229,7 +231,7 @@ void Win32Form::CreateControl(TControl& C, HWND ParentHwnd) {
 
     if (auto* button = dynamic_cast<TButton*>(&C)) {
         cls = WC_BUTTONW;
-        style |= WS_TABSTOP | WS_GROUP | (button->Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        style |= WS_TABSTOP | WS_GROUP | BS_NOTIFY | (button->Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     } else if (dynamic_cast<TLabel*>(&C)) {
         cls = WC_STATICW;
         style |= SS_LEFTNOWORDWRAP;
@@ -403,6 +405,28 @@ void Win32Form::Activate() {
     SetActiveWindow(Handle());
 }
 
+void Win32Form::MarkDefaultButton() {
+    // As in a dialog: the focused button is the one Enter presses and shows
+    // the default frame; away from the buttons the layout's default has it.
+    HWND focus = GetFocus();
+    HWND target = nullptr;
+    std::vector<HWND> buttons;
+    for (auto& [control, shown] : shown_) {
+        auto* button = dynamic_cast<TButton*>(control);
+        if (!button) continue;
+        buttons.push_back(shown.Hwnd);
+        if (shown.Hwnd == focus) target = focus;
+    }
+    if (!target)
+        for (auto& [control, shown] : shown_)
+            if (auto* button = dynamic_cast<TButton*>(control); button && button->Default) target = shown.Hwnd;
+    for (HWND b : buttons) {
+        DWORD type = static_cast<DWORD>(GetWindowLongW(b, GWL_STYLE)) & BS_TYPEMASK;
+        DWORD want = b == target ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        if (type != want) SendMessageW(b, BM_SETSTYLE, want | BS_NOTIFY, TRUE);
+    }
+}
+
 void Win32Form::FocusControl() {
     HWND focus = lastFocus_;
     if (!focus || !IsWindow(focus) || !IsChild(Handle(), focus) || !IsWindowEnabled(focus) || !IsWindowVisible(focus))
@@ -421,7 +445,10 @@ LRESULT Win32Form::Command(WPARAM WParam, LPARAM LParam) {
             return 0;
         }
         if (auto b = byHwnd_.find(from); b != byHwnd_.end()) {
-            if (auto* button = dynamic_cast<TButton*>(b->second); button && code == BN_CLICKED) native::Click(*button);
+            auto* button = dynamic_cast<TButton*>(b->second);
+            if (button && code == BN_CLICKED) native::Click(*button);
+            // Settled once the focus has moved on.
+            if (button && (code == BN_SETFOCUS || code == BN_KILLFOCUS)) PostMessageW(Handle(), WM_APP_DEFAULT, 0, 0);
             return 0;
         }
     }
@@ -469,6 +496,9 @@ LRESULT Win32Form::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 0;
     case WM_SETFOCUS:
         FocusControl();
+        return 0;
+    case WM_APP_DEFAULT:
+        MarkDefaultButton();
         return 0;
     }
     return BaseWindow::HandleMessage(Msg, WParam, LParam);

@@ -81,6 +81,7 @@ private:
     void Apply(Shown& S);
     void ApplyForm();
     void FocusControl();
+    void MarkDefaultButton();
 
     Win32Backend& owner_;
     TForm& form_;

@@ -189,5 +189,13 @@ expect_control() {
     [[ "$line " == *" $3=$4 "* ]] || fail "expected $3=$4 for \"$2\" in $1: $line"
 }
 
+# Polls until a push button of a window is (1) or is not (0) the default
+# one: default_button WINDOW TEXT 0|1
+default_button() {
+    local want=$3
+    poll 5 sh -c 'wine "$0" show "$1" | tr -d "\r" | grep -F " text=\"$2\" " | grep -q " style=0x.......$3\$"' \
+        "$VELK_INSPECT" "$1" "$2" "$want" || fail "$2 in $1 should have BS_DEFPUSHBUTTON $want"
+}
+
 # The X window Wine made for a window title, for xdotool and xprop.
 x_window() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }

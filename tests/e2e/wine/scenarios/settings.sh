@@ -21,8 +21,13 @@ expect_control Intervals 30 checked 1
 wait_field Intervals focus '"OK"' 5
 xdotool key Tab
 wait_field Intervals focus '"Cancel"' 5
+# The focused button is the default one, until the focus leaves the buttons.
+default_button Intervals Cancel 1
+default_button Intervals OK 0
 xdotool key Tab
 wait_field Intervals focus '"3"' 5
+default_button Intervals OK 1
+default_button Intervals Cancel 0
 xdotool key Down Down
 wait_field Intervals focus '"5"' 5
 expect_control Intervals 5 checked 1
