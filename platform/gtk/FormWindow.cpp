@@ -149,9 +149,10 @@ FormWindow::FormWindow(GtkBackend& Owner, TForm& Form) : owner_(Owner), form_(Fo
 FormWindow::~FormWindow() {
     destroying_ = true;
     owner_.Unregister(&form_);
+    gtk_widget_destroy(window_);
+    // The hidden "none" radios outlive the groups they were part of.
     for (auto& [control, item] : items_)
         if (item.NoRadio) g_object_unref(item.NoRadio);
-    gtk_widget_destroy(window_);
 }
 
 void FormWindow::BuildControls(TWinControl& Parent, GtkWidget* Fixed) {
