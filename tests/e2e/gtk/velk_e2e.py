@@ -511,6 +511,14 @@ def scenario_intervals(s, program):
     check(s.stored() == {"MPInterval": "300", "RBInterval": "3000"}, "Cancel stored %s" % s.stored())
     check(os.stat(s.settings).st_mtime_ns == before, "Cancel rewrote the settings file")
 
+    # The Cancel button, too, leaves the stored intervals alone.
+    s.a11y.press(s.a11y.one(p.pid, "menu item", "Intervals"))
+    dlg = dialog(s, p.pid, "Intervals")
+    s.a11y.press(s.a11y.one(p.pid, "radio button", "3", within=dlg))
+    s.a11y.press(s.a11y.one(p.pid, "push button", "Cancel", within=dlg))
+    wait_for(lambda: not s.a11y.find(p.pid, "dialog", "Intervals"), "Cancel to close the dialog")
+    check(os.stat(s.settings).st_mtime_ns == before, "Cancel rewrote the settings file")
+
     # Enter presses the default button, OK, which stores again.
     s.a11y.press(s.a11y.one(p.pid, "menu item", "Intervals"))
     dlg = dialog(s, p.pid, "Intervals")
