@@ -28,6 +28,8 @@ BUILD = Path(os.environ.get("VELK_BUILD", ROOT / "build" / "native"))
 KEY = "Software\\Brackle\\VelkTime"
 NEVER = 10_000_000  # an interval (s) that does not come up during a run
 CLK_TCK = os.sysconf("SC_CLK_TCK")
+# The accessibility bindings are Debian's, for Debian's own python.
+DEBIAN_PYTHON = "/usr/bin/python3"
 
 
 def log(*args):
@@ -350,10 +352,10 @@ def timing_run(target, args):
     watcher = None
     try:
         if ticks_from:
-            subprocess.run([sys.executable, str(ticks_from), "--touch"], env=session.env, timeout=30)
+            subprocess.run([DEBIAN_PYTHON, str(ticks_from), "--touch"], env=session.env, timeout=30)
         t0 = target.start(session, args.mp, NEVER)
         if ticks_from:
-            watcher = subprocess.Popen([sys.executable, str(ticks_from), str(target.pids()[0][0]), "Micro-pause",
+            watcher = subprocess.Popen([DEBIAN_PYTHON, str(ticks_from), str(target.pids()[0][0]), "Micro-pause",
                                         str(args.mp + 5)], env=session.env, stdout=subprocess.PIPE, text=True)
         window = wait_until(lambda: watch.first(lambda e: e[2] in ("Velk Timer", "VelkTime")), 30)
         if not window:

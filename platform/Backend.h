@@ -70,7 +70,9 @@ public:
     virtual int MessageBox(const std::string& Text, const std::string& Caption, int Flags) = 0;
 
     // Only the taskbar entry shows while minimized; restoring shows the
-    // main form again.
+    // main form again. Run calls MinimizeApplication instead of showing a
+    // main form that starts minimized, so it is the backend's to create
+    // whatever the desktop needs for that entry.
     virtual void MinimizeApplication() = 0;
     virtual void RestoreApplication() = 0;
 

@@ -21,6 +21,6 @@ public:
 };
 
 // Builds "Failed to get data for 'MPInterval'" from "Failed to get data for '%s'".
-std::string FormatMessage(const std::string& Format, const std::string& Arg);
+std::string Format(const std::string& Pattern, const std::string& Arg);
 
 #endif

@@ -90,9 +90,11 @@ TModalResult TForm::ShowModal() {
     modal_ = true;
     Show();
     CurrentBackend().ProcessMessages([this] { return ModalResult != mrNone || Application->Terminated(); });
+    // The other windows come back before this one goes, so that the window
+    // system hands the activation to one of ours, not another program's.
+    Application->EnableTaskWindows(disabled);
     Hide();
     modal_ = false;
-    Application->EnableTaskWindows(disabled);
     Application->Reactivate(previous);
     return ModalResult;
 }

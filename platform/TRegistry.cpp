@@ -21,12 +21,12 @@ void TRegistry::CloseKey() { key_.reset(); }
 int TRegistry::ReadInteger(const std::string& Name) {
     std::int32_t value = 0;
     TReadStatus status = key_ ? key_->ReadInteger(Name, value) : TReadStatus::Missing;
-    if (status == TReadStatus::Missing) throw ERegistryException(FormatMessage("Failed to get data for '%s'", Name));
-    if (status == TReadStatus::WrongType) throw ERegistryException(FormatMessage("Invalid data type for '%s'", Name));
+    if (status == TReadStatus::Missing) throw ERegistryException(Format("Failed to get data for '%s'", Name));
+    if (status == TReadStatus::WrongType) throw ERegistryException(Format("Invalid data type for '%s'", Name));
     return value;
 }
 
 void TRegistry::WriteInteger(const std::string& Name, int Value) {
     if (!key_ || !key_->WriteInteger(Name, Value))
-        throw ERegistryException(FormatMessage("Failed to set data for '%s'", Name));
+        throw ERegistryException(Format("Failed to set data for '%s'", Name));
 }

@@ -3,7 +3,7 @@
 
 // <windows.h> for the backend, included before any layer header. It must come
 // first so that Constants.h takes the system's MB_* and IDOK, and the macros
-// that would rename the layer's own MessageBox and FormatMessage go.
+// that would rename the layer's own MessageBox go.
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -20,7 +20,6 @@
 #include <commctrl.h>
 
 #undef MessageBox
-#undef FormatMessage
 
 #include <string>
 

@@ -42,7 +42,10 @@ void ExpectBound(F& Form, const TFormLayout<F>& Layout) {
             auto* m = dynamic_cast<TMenuItem*>(c);
             EXPECT_TRUE((b && b->OnClick) || (m && m->OnClick));
         }
-        if (entry.OnTimer) EXPECT_TRUE(dynamic_cast<TTimer*>(c)->OnTimer());
+        if (entry.OnTimer) {
+            auto* t = dynamic_cast<TTimer*>(c);
+            EXPECT_TRUE(t && t->OnTimer());
+        }
     }
 }
 
