@@ -9,7 +9,6 @@ settings store, and everything it starts is stopped by process id.
 """
 
 import argparse
-import glob
 import os
 import re
 import shlex
@@ -173,7 +172,15 @@ def sample(pids):
 class GtkTarget:
     name = "VelkTime (GTK)"
     reminds = True
-    tick_watcher = ROOT / "bench" / "ticks_atspi.py"
+    needs_bus = True  # the bars are read through the accessibility bus
+    ticks = ROOT / "bench" / "ticks_atspi.py"
+
+    def before_start(self, session):
+        subprocess.run([DEBIAN_PYTHON, str(self.ticks), "--touch"], env=session.env, timeout=30)
+
+    def watch_ticks(self, session, seconds):
+        return subprocess.Popen([DEBIAN_PYTHON, str(self.ticks), str(self.proc.pid), "Micro-pause", str(seconds)],
+                                env=session.env, stdout=subprocess.PIPE, text=True)
 
     def __init__(self):
         self.binary = BUILD / "platform" / "gtk" / "VelkTime"
@@ -202,12 +209,23 @@ class WineTarget:
     template = None
 
     def __init__(self, workdir):
-        found = sorted(glob.glob(str(BUILD / "**" / "VelkTime.exe"), recursive=True))
-        found = [f for f in found if "inspector" not in f.lower()]
-        if not found:
-            raise SystemExit("missing VelkTime.exe under build/native: build first")
-        self.exe = found[0]
+        self.exe = BUILD / "win32" / "platform" / "win32" / "VelkTime.exe"
+        self.inspector = BUILD / "tests" / "e2e" / "wine" / "inspector" / "Inspect.exe"
+        for f in (self.exe, self.inspector):
+            if not f.exists():
+                raise SystemExit(f"missing {f}: build first")
         self.workdir = workdir
+
+    needs_bus = False
+
+    def before_start(self, session):
+        pass
+
+    def watch_ticks(self, session, seconds):
+        # The micro-pause bar is the first progress bar of the main window,
+        # hidden while the program is minimized but readable all the same.
+        return subprocess.Popen(["/usr/bin/wine", str(self.inspector), "ticks", "Velk Timer", "0",
+                                 str(int(seconds * 1000))], env=self.env, stdout=subprocess.PIPE, text=True)
 
     def wine_env(self, session, prefix):
         env = dict(session.env)
@@ -220,10 +238,14 @@ class WineTarget:
             return
         prefix = self.workdir / "wine-template"
         env = self.wine_env(session, prefix)
+        env.pop("DISPLAY")  # wineboot needs none, and shows nothing then
         log("making the Wine prefix (once)...")
-        subprocess.run(["wineboot", "-i"], env=env, capture_output=True)
+        # Wine's background processes inherit the output: never a pipe here,
+        # or reading it would wait for them to end.
+        quiet = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+        subprocess.run(["wineboot", "-i"], env=env, **quiet)
         subprocess.run(["wine", "reg", "add", r"HKLM\System\CurrentControlSet\Services\winebus",
-                        "/v", "Enable SDL", "/t", "REG_DWORD", "/d", "0", "/f"], env=env, capture_output=True)
+                        "/v", "Enable SDL", "/t", "REG_DWORD", "/d", "0", "/f"], env=env, **quiet)
         subprocess.run(["wineserver", "-w"], env=env)
         WineTarget.template = prefix
 
@@ -235,10 +257,11 @@ class WineTarget:
         self.server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env)
         for name, value in (("MPInterval", mp), ("RBInterval", rb)):
             subprocess.run(["wine", "reg", "add", "HKCU\\" + KEY, "/v", name, "/t", "REG_DWORD",
-                            "/d", str(value), "/f"], env=self.env, capture_output=True, check=True)
+                            "/d", str(value), "/f"], env=self.env, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1)  # let the services settle before the clock starts
         t0 = time.monotonic()
-        self.proc = subprocess.Popen(["/usr/bin/wine", self.exe], env=self.env,
+        self.proc = subprocess.Popen(["/usr/bin/wine", str(self.exe)], env=self.env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return t0
 
@@ -346,17 +369,13 @@ def timing_run(target, args):
     """With MPInterval seeded to --mp seconds: when the micro-pause box comes,
     against the nominal --mp + 1 ticks after the window appeared; and, where
     the bars can be read from outside, when each tick landed."""
-    ticks_from = getattr(target, "tick_watcher", None)
-    session = Session(with_dbus=ticks_from is not None)
+    session = Session(with_dbus=target.needs_bus)
     watch = ClientWatch(session)
     watcher = None
     try:
-        if ticks_from:
-            subprocess.run([DEBIAN_PYTHON, str(ticks_from), "--touch"], env=session.env, timeout=30)
+        target.before_start(session)
         t0 = target.start(session, args.mp, NEVER)
-        if ticks_from:
-            watcher = subprocess.Popen([DEBIAN_PYTHON, str(ticks_from), str(target.pids()[0][0]), "Micro-pause",
-                                        str(args.mp + 5)], env=session.env, stdout=subprocess.PIPE, text=True)
+        watcher = target.watch_ticks(session, args.mp + 5)
         window = wait_until(lambda: watch.first(lambda e: e[2] in ("Velk Timer", "VelkTime")), 30)
         if not window:
             raise RuntimeError(f"{target.name}: no window appeared")
@@ -367,7 +386,7 @@ def timing_run(target, args):
         nominal = args.mp + 1
         r = {"reminder_s": box[0] - t0, "reminder_error_s": box[0] - window[0] - nominal}
         if watcher:
-            out, _ = watcher.communicate(timeout=args.mp + 30)
+            out, _ = watcher.communicate(timeout=args.mp + 60)
             changes = [(float(t), float(v)) for t, v in (line.split() for line in out.splitlines())]
             # Every tick up to the one that fills the bar moves it; the box's
             # tick empties it again.

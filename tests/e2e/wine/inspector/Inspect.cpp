@@ -9,6 +9,7 @@
 //   Inspect gone WINDOW MS                 until no visible window matches
 //   Inspect waittext WINDOW TEXT MS        until it has a control showing TEXT
 //   Inspect waitpos WINDOW N MIN MAX MS    until its N-th progress bar is in MIN..MAX
+//   Inspect ticks WINDOW N MS              for MS, "SECONDS POS" at each change of that bar
 //   Inspect command WINDOW ID              posts WM_COMMAND ID (a menu item)
 //   Inspect click WINDOW TEXT              clicks the button (or radio) showing TEXT
 //   Inspect close WINDOW                   posts WM_CLOSE
@@ -191,7 +192,7 @@ bool Poll(long Ms, F Cond) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: Inspect list|show|wait|gone|waittext|waitpos|command|click|close|syscommand ...\n");
+    std::fprintf(stderr, "usage: Inspect list|show|wait|gone|waittext|waitpos|ticks|command|click|close|syscommand ...\n");
     return 2;
 }
 
@@ -249,6 +250,30 @@ int main(int argc, char** argv) {
         });
         std::printf("pos=%d\n", last);
         return ok ? 0 : 1;
+    }
+
+    if (cmd == "ticks" && need(3)) {
+        // For the benchmark: when each tick landed, on a clock of its own.
+        int index = std::atoi(a[2].c_str());
+        long ms = std::atol(a[3].c_str());
+        LARGE_INTEGER freq{}, start{}, now{};
+        QueryPerformanceFrequency(&freq);
+        QueryPerformanceCounter(&start);
+        int last = -2;
+        HWND w = nullptr;
+        for (;;) {
+            QueryPerformanceCounter(&now);
+            double t = static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(freq.QuadPart);
+            if (t * 1000 >= ms) return 0;
+            if (!w || !IsWindow(w)) w = Find(sel, true);
+            int pos = w ? ProgressPos(w, index) : -1;
+            if (pos != last && pos >= 0) {
+                std::printf("%.4f %d\n", t, pos);
+                std::fflush(stdout);
+                last = pos;
+            }
+            Sleep(5);
+        }
     }
 
     HWND h = Find(sel, true);
