@@ -288,10 +288,10 @@ class WineTarget:
 class PeerTarget:
     reminds = False
 
-    def __init__(self, spec):
-        self.name, _, self.command = spec.partition("=")
+    def __init__(self, given):
+        self.name, _, self.command = given.partition("=")
         if not self.command:
-            raise SystemExit(f"--peer wants NAME=COMMAND, not {spec!r}")
+            raise SystemExit(f"--peer wants NAME=COMMAND, not {given!r}")
 
     def start(self, session, mp, rb):
         t0 = time.monotonic()
