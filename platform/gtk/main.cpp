@@ -1,12 +1,30 @@
+#include <cstdlib>
+
+#include <unistd.h>
+
 #include "GtkBackend.h"
 #include "WinMain.h"
 
 namespace {
+
 // The show command a Windows program gets when started the ordinary way.
 constexpr int ShowDefault = 10;
+
+// GLib before 2.76 keeps its small blocks in slabs and per-thread caches of
+// its own, which for this program hold some 400 KiB more than malloc does
+// for the same objects; later GLib uses malloc alone. It reads the choice
+// once, before main runs, so the program starts itself again with it made.
+void UseMallocForSmallBlocks(char** Argv) {
+    if (!glib_check_version(2, 76, 0) || g_getenv("G_SLICE")) return;  // nothing to change, or the user's choice
+    g_setenv("G_SLICE", "always-malloc", TRUE);
+    execv("/proc/self/exe", Argv);
+    // Could not start again: go on as GLib is.
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    UseMallocForSmallBlocks(argv);
     gtkb::Gtk().SetArgs(argc, argv);
     return WinMain(nullptr, nullptr, const_cast<char*>(""), ShowDefault);
 }
