@@ -1,5 +1,7 @@
 #include <cstdlib>
 
+#include <malloc.h>
+
 #include <unistd.h>
 
 #include "GtkBackend.h"
@@ -25,6 +27,9 @@ void UseMallocForSmallBlocks(char** Argv) {
 
 int main(int argc, char** argv) {
     UseMallocForSmallBlocks(argv);
+    // The toolkit's helper threads live for a moment at start-up (font
+    // matching); an arena of their own would outlive them, half used.
+    mallopt(M_ARENA_MAX, 1);
     gtkb::Gtk().SetArgs(argc, argv);
     return WinMain(nullptr, nullptr, const_cast<char*>(""), ShowDefault);
 }
