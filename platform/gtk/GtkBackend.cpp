@@ -109,7 +109,20 @@ std::string MatchedFamily(const char* Family) {
     return result;
 }
 
-bool Installed(const std::string& Family) { return g_ascii_strcasecmp(MatchedFamily(Family.c_str()).c_str(), Family.c_str()) == 0; }
+// Whether some installed font has Family among its names. A listing
+// narrowed to the one family only compares names; a match would rank every
+// installed font against the name, and do it once more for each name tried.
+bool Installed(const std::string& Family) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(Family.c_str()));
+    FcObjectSet* names = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, names);
+    bool found = fonts && fonts->nfont > 0;
+    if (fonts) FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(names);
+    FcPatternDestroy(pattern);
+    return found;
+}
 
 }  // namespace
 
