@@ -23,6 +23,15 @@ void UseMallocForSmallBlocks(char** Argv) {
     // Could not start again: go on as GLib is.
 }
 
+// Start-up frees much of what it allocated (the theme's parse, font matching)
+// between blocks still in use, where malloc keeps it; once start-up is over
+// the free pages go back to the system. Once is enough: idle, the program
+// allocates next to nothing.
+gboolean ReleaseStartUpMemory(gpointer) {
+    malloc_trim(0);
+    return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,6 +39,8 @@ int main(int argc, char** argv) {
     // The toolkit's helper threads live for a moment at start-up (font
     // matching); an arena of their own would outlive them, half used.
     mallopt(M_ARENA_MAX, 1);
+    // Runs when the main loop first has nothing else to do.
+    g_idle_add_full(G_PRIORITY_LOW, ReleaseStartUpMemory, nullptr, nullptr);
     gtkb::Gtk().SetArgs(argc, argv);
     return WinMain(nullptr, nullptr, const_cast<char*>(""), ShowDefault);
 }
