@@ -1,6 +1,7 @@
 #include "TWinControl.h"
 
 #include <algorithm>
+#include <climits>
 
 TWinControl::~TWinControl() {
     // The children are deleted later by their owner; they must not reach back
@@ -10,4 +11,11 @@ TWinControl::~TWinControl() {
 
 void TWinControl::RemoveControl(TControl* Control) {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), Control), controls_.end());
+}
+
+std::vector<TControl*> TWinControl::ControlsInTabOrder() const {
+    std::vector<TControl*> v = controls_;
+    auto key = [](const TControl* c) { return c->TabOrder < 0 ? INT_MAX : c->TabOrder.Get(); };
+    std::stable_sort(v.begin(), v.end(), [&](const TControl* a, const TControl* b) { return key(a) < key(b); });
+    return v;
 }

@@ -15,6 +15,9 @@ public:
 
     int ControlCount() const { return static_cast<int>(controls_.size()); }
     TControl* Controls(int Index) const { return controls_.at(Index); }
+    // The children in tab order; those without one come last, and ties keep
+    // the order of creation.
+    std::vector<TControl*> ControlsInTabOrder() const;
 
 private:
     friend class TControl;

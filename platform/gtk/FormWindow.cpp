@@ -162,15 +162,11 @@ void FormWindow::BuildControls(TWinControl& Parent, GtkWidget* Fixed) {
             if (IsGraphic(c) == (pass == 0)) AddControl(c, Fixed);
         }
     // Tab follows the layout's tab order, not the order of creation.
-    std::vector<std::pair<int, GtkWidget*>> order;
-    for (int i = 0; i < Parent.ControlCount(); ++i) {
-        TControl* c = Parent.Controls(i);
-        auto it = items_.find(c);
-        if (it != items_.end() && !IsGraphic(*c)) order.push_back({c->TabOrder < 0 ? INT_MAX : c->TabOrder, it->second.Widget});
-    }
-    std::stable_sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first < b.first; });
     GList* chain = nullptr;
-    for (auto& [tab, widget] : order) chain = g_list_append(chain, widget);
+    for (TControl* c : Parent.ControlsInTabOrder()) {
+        auto it = items_.find(c);
+        if (it != items_.end() && !IsGraphic(*c)) chain = g_list_append(chain, it->second.Widget);
+    }
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_container_set_focus_chain(GTK_CONTAINER(Fixed), chain);
     G_GNUC_END_IGNORE_DEPRECATIONS

@@ -1,7 +1,6 @@
 #include "Win32Form.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "Exception.h"
 #include "Native.h"
@@ -52,18 +51,6 @@ Styles FormStyles(const TForm& Form) {
         if (Form.BorderIcons & biMaximize) s.Style |= WS_MAXIMIZEBOX;
     }
     return s;
-}
-
-// Tab order is the windows' creation order; controls without one go last.
-std::vector<TControl*> InTabOrder(TWinControl& Parent) {
-    std::vector<TControl*> v;
-    for (int i = 0; i < Parent.ControlCount(); ++i) v.push_back(Parent.Controls(i));
-    std::stable_sort(v.begin(), v.end(), [](TControl* a, TControl* b) {
-        int ka = a->TabOrder < 0 ? INT_MAX : a->TabOrder.Get();
-        int kb = b->TabOrder < 0 ? INT_MAX : b->TabOrder.Get();
-        return ka < kb;
-    });
-    return v;
 }
 
 // The 32 x 32 image of an .ico file (or its first one), as a Windows icon.
@@ -205,7 +192,8 @@ SIZE Win32Form::TextSize(const std::wstring& Text) const {
 }
 
 void Win32Form::CreateControls(TWinControl& Parent, HWND ParentHwnd) {
-    for (TControl* c : InTabOrder(Parent)) CreateControl(*c, ParentHwnd);
+    // Tab order is the windows' creation order.
+    for (TControl* c : Parent.ControlsInTabOrder()) CreateControl(*c, ParentHwnd);
 }
 
 void Win32Form::CreateControl(TControl& C, HWND ParentHwnd) {

@@ -197,5 +197,10 @@ default_button() {
         "$VELK_INSPECT" "$1" "$2" "$want" || fail "$2 in $1 should have BS_DEFPUSHBUTTON $want"
 }
 
+# Restores the application from its taskbar entry; prints the main window.
+restore_main() {
+    inspect syscommand "VelkTimeApp::VelkTime" restore && inspect wait "Velk Timer" 10000
+}
+
 # The X window Wine made for a window title, for xdotool and xprop.
 x_window() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }

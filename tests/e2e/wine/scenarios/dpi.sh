@@ -4,8 +4,7 @@
 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f
 start_program
 inspect wait "VelkTimeApp::VelkTime" 30000 >/dev/null || fail "no taskbar entry"
-inspect syscommand "VelkTimeApp::VelkTime" restore
-main=$(inspect wait "Velk Timer" 10000) || fail "restoring did not show the main window"
+main=$(restore_main) || fail "restoring did not show the main window"
 log "$main"
 # 202 x 161 and a 185 x 25 bar at 96 dpi.
 expect_field "$main" cw 303

@@ -58,8 +58,7 @@ reg add "$VELK_KEY" /v MPInterval /t REG_DWORD /d 5 /f
 reg add "$VELK_KEY" /v RBInterval /t REG_DWORD /d 600 /f
 start_program
 inspect wait "VelkTimeApp::VelkTime" 30000 >/dev/null || fail "no taskbar entry at the second start"
-inspect syscommand "VelkTimeApp::VelkTime" restore
-inspect wait "Velk Timer" 10000 >/dev/null || fail "restoring did not show the main window"
+restore_main >/dev/null || fail "restoring did not show the main window"
 inspect command "Velk Timer" "$CMD_HELP_ABOUT"
 inspect wait "VelkTimeForm::About" 10000 >/dev/null || fail "no About box"
 [ -z "$(inspect show '#32770::VelkTime' | grep -F 'text="Micro-pause"' || true)" ] ||

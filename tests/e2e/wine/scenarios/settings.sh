@@ -86,8 +86,7 @@ expect_exit 20
 # dialog's modal loop runs ends that loop and then the program.
 start_program
 inspect wait "VelkTimeApp::VelkTime" 30000 >/dev/null || fail "no taskbar entry at the second start"
-inspect syscommand "VelkTimeApp::VelkTime" restore
-inspect wait "Velk Timer" 10000 >/dev/null || fail "restoring did not show the main window"
+restore_main >/dev/null || fail "restoring did not show the main window"
 inspect command "Velk Timer" "$CMD_SETTINGS_INTERVALS"
 inspect wait "VelkTimeForm::Intervals" 10000 >/dev/null || fail "the dialog did not open at the second start"
 expect_control Intervals 5 checked 1
