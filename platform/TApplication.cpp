@@ -20,15 +20,18 @@ void TApplication::Initialize() { CurrentBackend().Initialize(); }
 void TApplication::TitleChanged() { CurrentBackend().TitleChanged(Title); }
 
 void TApplication::Run() {
-    if (mainForm_) {
-        if (mainForm_->WindowState == wsMinimized) {
-            mainForm_->Visible = true;
-            Minimize();
-        } else {
-            mainForm_->Show();
-        }
-    }
+    ShowMainForm();
     CurrentBackend().ProcessMessages([this] { return terminated_; });
+}
+
+void TApplication::ShowMainForm() {
+    if (!mainForm_) return;
+    if (mainForm_->WindowState == wsMinimized) {
+        mainForm_->Visible = true;
+        Minimize();
+    } else {
+        mainForm_->Show();
+    }
 }
 
 void TApplication::Terminate() { terminated_ = true; }

@@ -33,9 +33,11 @@ public:
         if (!mainForm_) mainForm_ = form;
     }
 
-    // Shows the main form (or minimizes the application when the main form
-    // starts minimized), then dispatches messages until Terminate.
+    // Shows the main form, then dispatches messages until Terminate.
     void Run();
+    // What Run does first: shows the main form, or minimizes the application
+    // when the main form starts minimized.
+    void ShowMainForm();
     void Terminate();
     bool Terminated() const { return terminated_; }
 

@@ -42,10 +42,7 @@ protected:
         Application->Initialize();
         Application->Title = "VelkTime";
         Application->CreateForm(&Main);
-        if (Main->WindowState == wsMinimized) {
-            Main->Visible = true;
-            Application->Minimize();
-        }
+        Application->ShowMainForm();
     }
 
     // Ticks of virtual time; the timers' first tick is one second after start.
