@@ -56,6 +56,11 @@ public:
     virtual ~Backend() = default;
 
     virtual void Initialize() = 0;
+    // One copy per user session: true when no other copy of the program
+    // runs. Otherwise the backend has asked that copy to show its main
+    // window (native::ShowRequested there) and returns false. A copy that
+    // was killed must not keep the next start from claiming.
+    virtual bool ClaimInstance() { return true; }
     virtual void TitleChanged(const std::string& Title) = 0;
 
     virtual std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form) = 0;

@@ -56,4 +56,8 @@ void ApplicationMinimized() { Application->SetMinimized(true); }
 
 void ApplicationRestored() { Application->SetMinimized(false); }
 
+void ShowRequested() {
+    Guard([] { Application->BringToFront(); });
+}
+
 }  // namespace native

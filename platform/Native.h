@@ -37,6 +37,8 @@ void Tick(TTimer& Timer);
 void Activated(TForm* Form);
 void ApplicationMinimized();
 void ApplicationRestored();
+// A second start of the program asked this copy to show its main window.
+void ShowRequested();
 
 }  // namespace native
 

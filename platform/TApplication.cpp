@@ -15,7 +15,12 @@ TApplication::~TApplication() {
     while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
 }
 
-void TApplication::Initialize() { CurrentBackend().Initialize(); }
+void TApplication::Initialize() {
+    CurrentBackend().Initialize();
+    // A second start only wakes the copy that runs: two pairs of timers
+    // would bring every reminder twice.
+    if (!CurrentBackend().ClaimInstance()) terminated_ = true;
+}
 
 void TApplication::TitleChanged() { CurrentBackend().TitleChanged(Title); }
 
@@ -59,6 +64,15 @@ void TApplication::Minimize() {
 void TApplication::Restore() {
     minimized_ = false;
     CurrentBackend().RestoreApplication();
+}
+
+void TApplication::BringToFront() {
+    if (!mainForm_) return;
+    if (minimized_) Restore();
+    // A dialog open over the main form keeps the activation; under an open
+    // box every form is disabled and the box stays in front.
+    TForm* target = activeForm_ && activeForm_->Enabled ? activeForm_ : mainForm_;
+    if (target->Enabled) Reactivate(target);
 }
 
 void TApplication::AddForm(TForm* Form) { forms_.push_back(Form); }

@@ -25,9 +25,12 @@ public:
     Property<std::string> Title{"", [this] { TitleChanged(); }};
 
     // Creates a form owned by the application and stores it in *Reference;
-    // the first form so created becomes the main form.
+    // the first form so created becomes the main form. A second copy of the
+    // program (Initialize found the first running) creates none, so it never
+    // reads or writes the settings.
     template <class T>
     void CreateForm(T** Reference) {
+        if (terminated_) return;
         T* form = new T(this);
         *Reference = form;
         if (!mainForm_) mainForm_ = form;
@@ -52,6 +55,10 @@ public:
 
     void Minimize();
     void Restore();
+    // What a click on the taskbar entry does: restores a minimized
+    // application and activates the main form (or the box or dialog open
+    // over it).
+    void BringToFront();
     bool Minimized() const { return minimized_; }
 
     TForm* MainForm() const { return mainForm_; }

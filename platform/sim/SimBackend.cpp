@@ -36,6 +36,8 @@ void SimBackend::Reset() {
     active_ = nullptr;
     appMinimized_ = false;
     initialized_ = false;
+    OtherInstanceRunning = false;
+    showRequests_ = 0;
     title_.clear();
     Limit = 7LL * 24 * 3600 * 1000;
 }
@@ -136,6 +138,12 @@ bool SimBackend::DismissBox(int Button) {
             it->Button = Button;
             return true;
         }
+    return false;
+}
+
+bool SimBackend::ClaimInstance() {
+    if (!OtherInstanceRunning) return true;
+    ++showRequests_;
     return false;
 }
 

@@ -117,8 +117,14 @@ public:
 
     SimRegistry& Registry() { return registry_; }
 
+    // Another copy of the program already runs in this session; each start
+    // that found it asked it to show its main window once.
+    bool OtherInstanceRunning = false;
+    int ShowRequestsSent() const { return showRequests_; }
+
     // Backend
     void Initialize() override { initialized_ = true; }
+    bool ClaimInstance() override;
     void TitleChanged(const std::string& Title) override { title_ = Title; }
     std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form) override;
     std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) override;
@@ -169,6 +175,7 @@ private:
     TForm* active_ = nullptr;
     bool appMinimized_ = false;
     bool initialized_ = false;
+    int showRequests_ = 0;
     std::string title_;
 };
 

@@ -1,3 +1,4 @@
+#include "Native.h"
 #include "SimFixture.h"
 
 TEST_F(SimTest, FirstRunStartsMinimizedAndWritesDefaultsBeforeTheFirstTick) {
@@ -118,4 +119,54 @@ TEST_F(SimTest, ClosingTheMainWindowEndsTheProgramAndTheCountsAreNotKept) {
     EXPECT_EQ(Main->MPCount, 0);
     EXPECT_EQ(Main->RBCount, 0);
     EXPECT_EQ(sim.ShownOf(Main->MPProgressBar).Position, 0);
+}
+
+TEST_F(SimTest, ASecondStartWakesTheFirstCopyAndEndsBeforeTouchingTheSettings) {
+    Seed(10, 100);
+    sim.Registry().Writes = 0;
+    sim.OtherInstanceRunning = true;
+
+    EXPECT_EQ(RunWinMain(), 0);
+    EXPECT_EQ(sim.ShowRequestsSent(), 1);
+    EXPECT_EQ(Main, nullptr);
+    EXPECT_EQ(sim.WindowCount(), 0);
+    EXPECT_TRUE(sim.Boxes().empty());
+    EXPECT_EQ(sim.Registry().Writes, 0);
+    EXPECT_EQ(sim.Now(), 0);  // no loop ran
+
+    // With no key at all it must not create one either.
+    Fresh();
+    sim.OtherInstanceRunning = true;
+    EXPECT_EQ(RunWinMain(), 0);
+    EXPECT_FALSE(sim.Registry().HasKey(Key));
+}
+
+TEST_F(SimTest, AShowRequestRestoresTheFirstCopyAsItsTaskbarEntryDoes) {
+    Seed(10, 100);
+    Start();
+    Ticks(3);
+    ASSERT_TRUE(sim.AppMinimized());
+
+    native::ShowRequested();
+    EXPECT_FALSE(sim.AppMinimized());
+    EXPECT_FALSE(Application->Minimized());
+    EXPECT_TRUE(sim.IsVisible(Main));
+    EXPECT_EQ(sim.ActiveWindow(), Main);
+    EXPECT_EQ(Main->MPCount, 3);  // the counts run on untouched
+    EXPECT_EQ(sim.ShownOf(Main->MPProgressBar).Position, 30);
+
+    // Under an open reminder nothing behind the box is activated.
+    sim.OnMessageBox([](const sim::BoxRecord&) { return sim::BoxReply{0, [] { return false; }}; });
+    bool checked = false;
+    sim.At(12 * Second, [&] {
+        ASSERT_TRUE(sim.BoxOpen());
+        native::ShowRequested();
+        EXPECT_TRUE(sim.BoxOpen());
+        EXPECT_FALSE(sim.IsEnabled(Main));
+        EXPECT_NE(sim.ActiveWindow(), Main);
+        checked = sim.DismissBox();
+    });
+    Ticks(10);
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(sim.IsEnabled(Main));
 }
