@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include <fontconfig/fontconfig.h>
 
@@ -221,6 +222,14 @@ std::unique_ptr<FormPeer> GtkBackend::CreateFormPeer(TForm& Form) {
 std::unique_ptr<TimerPeer> GtkBackend::CreateTimerPeer(TTimer& Timer) {
     if (!timers_) timers_ = std::make_unique<TimerSource>();
     return timers_->Create(Timer);
+}
+
+std::int64_t GtkBackend::BootTimeMs() {
+    // CLOCK_BOOTTIME goes on while the machine is suspended; GLib's
+    // monotonic clock, which the timers run on, does not.
+    timespec ts{};
+    if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) throw Exception("Cannot read the system clock");
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 void GtkBackend::ProcessMessages(const std::function<bool()>& Done) {
