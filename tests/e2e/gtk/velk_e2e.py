@@ -541,11 +541,66 @@ def scenario_intervals(s, program):
     check(p.poll() is None, "the program ended")
 
 
+def scenario_sleep(s, program):
+    """The program stopped (SIGSTOP) for longer than the long pause, then
+    continued: to the program that is a sleep of the computer, since the
+    clock it measures sleep on runs on while it is stopped. Both counts
+    restart at the first rest-break tick after, with one tick and not a
+    burst of the missed ones, and no reminder comes."""
+    stopped_for = 490.0  # seconds: above the 480 s that make a rest break
+    s.seed("[%s]\nMPInterval=60\nRBInterval=90\n" % KEY)
+    p = s.program(program)
+    wid = main_window(s)
+    s.restore(wid)
+    # Well into both counts, so that counting on where they stood could not
+    # pass for a restart.
+    wait_for(lambda: (bars(s, p.pid) or (0, 0))[0] >= 0.3, "the micro-pause bar to reach 30%")
+    before = bars(s, p.pid)
+    check(before[1] >= 0.15 and not s.a11y.find(p.pid, "alert"), "unexpected start: bars %s" % (before,))
+    s.screenshot(wid, "before-sleep.png")
+
+    def state():
+        with open("/proc/%d/stat" % p.pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+
+    os.kill(p.pid, signal.SIGSTOP)
+    try:
+        wait_for(lambda: state() == "T", "the program to stop")
+        until = time.monotonic() + stopped_for
+        # The length of the sleep is the condition here; meanwhile the
+        # program must stay stopped.
+        wait_for(lambda: check(state() == "T", "the program ran on while stopped") or time.monotonic() >= until,
+                 "%.0f s with the program stopped" % stopped_for, timeout=stopped_for + TIMEOUT)
+    finally:
+        os.kill(p.pid, signal.SIGCONT)
+    woke = time.monotonic()
+
+    # The first ticks after it restart both counts; a burst of catch-up
+    # ticks would have filled the micro-pause bar and brought its reminder.
+    after = wait_for(lambda: (lambda b: b if b and b[0] < 0.1 and b[1] < 0.1 else None)(bars(s, p.pid)),
+                     "both bars to restart after the sleep (they stood at %s)" % (before,))
+    s.screenshot(wid, "restarted-after-sleep.png")
+    # No reminder for the sleep itself, and counting goes on from 0.
+    end = woke + 10
+    while time.monotonic() < end:
+        check(not s.a11y.find(p.pid, "alert"), "a reminder came after the sleep")
+        values = wait_for(lambda: bars(s, p.pid), "the bars")
+        since = time.monotonic() - woke
+        check(values[0] <= (since + 2) / 60 and values[1] <= (since + 2) / 90,
+              "the counts went on from before the sleep: %s, %.1f s after it" % (values, since))
+        time.sleep(0.2)
+    last = wait_for(lambda: bars(s, p.pid), "the bars")
+    check(last[0] > after[0] or last[0] > 0, "the micro-pause count stopped after the sleep: %s" % (last,))
+    s.screenshot(wid, "after-sleep.png")
+    check(p.poll() is None, "the program ended")
+
+
 SCENARIOS = {
     "first_run": scenario_first_run,
     "reminders": scenario_reminders,
     "bad_settings": scenario_bad_settings,
     "intervals": scenario_intervals,
+    "sleep": scenario_sleep,
 }
 
 
