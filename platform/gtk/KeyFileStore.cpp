@@ -100,8 +100,9 @@ public:
     ~KeyFileKey() override {
         Discard();
         // A large file's text and its parse are freed between blocks still
-        // in use, where malloc would keep them for the rest of the run.
-        text_ = KeyFileText();
+        // in use, where malloc would keep them for the rest of the run. (The
+        // text is moved out, since assigning an empty one keeps the buffer.)
+        { KeyFileText gone = std::move(text_); }
         malloc_trim(0);
     }
 
