@@ -198,7 +198,8 @@ private:
         return fsync(fd_) == 0;
     }
 
-    // Drops an unfinished save: the file it would have replaced stays.
+    // Drops an unfinished save: the file it would have replaced stays. A
+    // temporary file that cannot be removed now is by the next save.
     void Discard() {
         if (!temp_.empty()) g_unlink(temp_.c_str());
         temp_.clear();
