@@ -105,7 +105,7 @@ int SimBackend::MessageBox(const std::string& Text, const std::string& Caption, 
     boxes_.push_back({Text, Caption, Flags, now_, -1, DisabledNames(), appMinimized_, 0});
     open_.push_back({boxes_.size() - 1});
     std::size_t depth = open_.size();
-    active_ = nullptr;  // the box has the focus
+    Deactivate();  // the box has the focus
 
     BoxReply reply = onBox_ ? onBox_(boxes_.back()) : BoxReply{};
     open_.back().Button = reply.Button;
@@ -149,12 +149,12 @@ bool SimBackend::ClaimInstance() {
 
 void SimBackend::MinimizeApplication() {
     appMinimized_ = true;
-    if (TForm* main = Application->MainForm(); main && active_ == main) active_ = nullptr;
+    if (TForm* main = MainForm(); main && active_ == main) Deactivate();
 }
 
 void SimBackend::RestoreApplication() {
     appMinimized_ = false;
-    if (TForm* main = Application->MainForm()) {
+    if (TForm* main = MainForm()) {
         if (SimWindow* w = WindowOf(main)) w->Visible = true;
     }
 }
@@ -167,15 +167,24 @@ std::unique_ptr<RegKeyPeer> SimBackend::OpenRegistryKey(TRootKey, const std::str
     return registry_.Open(Path, CanCreate);
 }
 
-SimWindow* SimBackend::WindowOf(const TForm* Form) const {
-    auto it = windows_.find(Form);
-    return it == windows_.end() ? nullptr : it->second;
+SimWindow* SimBackend::WindowOf(const TForm* Form) {
+    // Every form's window in this backend is a SimWindow.
+    return Form ? static_cast<SimWindow*>(Form->Peer()) : nullptr;
 }
+
+void SimBackend::Deactivate() {
+    if (TForm* was = active_) {
+        active_ = nullptr;
+        native::Deactivated(*was);
+    }
+}
+
+void SimBackend::SwitchAway() { Deactivate(); }
 
 std::vector<std::string> SimBackend::DisabledNames() const {
     std::vector<std::string> names;
-    for (auto& [form, window] : windows_)
-        if (!window->Enabled) names.push_back(form->Name);
+    for (TForm* form : Forms())
+        if (SimWindow* window = WindowOf(form); window && !window->Enabled) names.push_back(form->Name);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -185,7 +194,7 @@ bool SimBackend::CanInput(const TForm* Form, const char* What) {
     const char* why = nullptr;
     if (!w) why = "no window";
     else if (!w->Visible) why = "window hidden";
-    else if (appMinimized_ && Form == Application->MainForm()) why = "window minimized";
+    else if (appMinimized_ && Form == MainForm()) why = "window minimized";
     else if (!w->Enabled) why = "window disabled";
     if (!why) return true;
     ignored_.push_back(std::string(What) + ": " + why);
@@ -212,9 +221,9 @@ bool SimBackend::Select(TRadioGroup* Group, int Index) {
     return true;
 }
 
-bool SimBackend::PressKey(TForm* Form, TDialogKey Key) {
+bool SimBackend::PressKey(TForm* Form, TDialogKey Key, TButton* Focused) {
     if (!CanInput(Form, "key")) return false;
-    native::Key(*Form, Key);
+    native::Key(*Form, Key, Focused);
     return true;
 }
 
@@ -225,7 +234,7 @@ bool SimBackend::CloseWindow(TForm* Form) {
 }
 
 bool SimBackend::MinimizeApp() {
-    if (!CanInput(Application->MainForm(), "minimize")) return false;
+    if (!CanInput(MainForm(), "minimize")) return false;
     appMinimized_ = true;
     native::ApplicationMinimized();
     return true;
@@ -235,7 +244,7 @@ void SimBackend::RestoreApp() {
     RestoreApplication();
     native::ApplicationRestored();
     // A restored window gets the focus, as on a real desktop.
-    if (TForm* main = Application->MainForm(); main && IsEnabled(main)) {
+    if (TForm* main = MainForm(); main && IsEnabled(main)) {
         active_ = main;
         native::Activated(main);
     }
@@ -243,7 +252,7 @@ void SimBackend::RestoreApp() {
 
 bool SimBackend::IsVisible(const TForm* Form) const {
     SimWindow* w = WindowOf(Form);
-    return w && w->Visible && !(appMinimized_ && Form == Application->MainForm());
+    return w && w->Visible && !(appMinimized_ && Form == MainForm());
 }
 
 bool SimBackend::IsEnabled(const TForm* Form) const {
@@ -258,8 +267,9 @@ std::string SimBackend::WindowCaption(const TForm* Form) const {
 
 const Shown& SimBackend::ShownOf(const TControl* Control) const {
     static const Shown none{};
-    auto it = shown_.find(Control);
-    return it == shown_.end() ? none : it->second;
+    // Every control peer in this backend is a SimControl.
+    auto* peer = Control ? dynamic_cast<const SimControl*>(Control->Peer()) : nullptr;
+    return peer ? peer->State : none;
 }
 
 }  // namespace sim

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Backend.h"
+#include "SimControl.h"
 #include "SimRegistry.h"
 #include "Types.h"
 
@@ -55,14 +56,6 @@ struct BoxReply {
     int Button = 1;
 };
 
-// What a control last showed on screen, and how often it was redrawn.
-struct Shown {
-    std::string Caption;
-    int Position = 0;
-    int ItemIndex = -1;
-    bool Enabled = true;
-    int Updates = 0;
-};
 
 // A window system in memory with a virtual clock, for tests: timers fire
 // when due (in creation order on a tie, after scheduled actions), modal
@@ -99,7 +92,10 @@ public:
     bool Click(TButton* Button);
     bool Choose(TMenuItem* Item);
     bool Select(TRadioGroup* Group, int Index);
-    bool PressKey(TForm* Form, TDialogKey Key);
+    // Focused: the button the keyboard focus is on, if any.
+    bool PressKey(TForm* Form, TDialogKey Key, TButton* Focused = nullptr);
+    // The user goes to another program's window: ours loses the activation.
+    void SwitchAway();
     bool CloseWindow(TForm* Form);
     bool MinimizeApp();
     void RestoreApp();
@@ -113,7 +109,7 @@ public:
     TForm* ActiveWindow() const { return active_; }
     const Shown& ShownOf(const TControl* Control) const;
     std::string Title() const { return title_; }
-    int WindowCount() const { return static_cast<int>(windows_.size()); }
+    int WindowCount() const { return windows_; }
 
     SimRegistry& Registry() { return registry_; }
 
@@ -157,14 +153,14 @@ private:
     void CheckBoxConditions();
     bool CanInput(const TForm* Form, const char* What);
     std::vector<std::string> DisabledNames() const;
-    SimWindow* WindowOf(const TForm* Form) const;
+    static SimWindow* WindowOf(const TForm* Form);
+    void Deactivate();
 
     std::int64_t now_ = 0;
     std::uint64_t seq_ = 0;
     std::vector<Action> actions_;
     std::vector<SimTimer*> timers_;
-    std::map<const TForm*, SimWindow*> windows_;
-    std::map<const TControl*, Shown> shown_;
+    int windows_ = 0;
     std::vector<BoxRecord> boxes_;
     std::vector<OpenBox> open_;
     std::vector<ModalRecord> modals_;
