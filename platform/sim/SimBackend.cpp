@@ -5,7 +5,6 @@
 #include "Native.h"
 #include "SimTimer.h"
 #include "SimWindow.h"
-#include "TApplication.h"
 #include "TButton.h"
 #include "TForm.h"
 #include "TMainMenu.h"
@@ -29,7 +28,6 @@ void SimBackend::Reset() {
     boxes_.clear();
     open_.clear();
     modals_.clear();
-    ignored_.clear();
     onBox_ = nullptr;
     onModal_ = nullptr;
     registry_.Clear();
@@ -39,7 +37,6 @@ void SimBackend::Reset() {
     OtherInstanceRunning = false;
     showRequests_ = 0;
     title_.clear();
-    Limit = 7LL * 24 * 3600 * 1000;
 }
 
 void SimBackend::At(std::int64_t Time, std::function<void()> Run) {
@@ -88,17 +85,6 @@ void SimBackend::RunFor(std::int64_t Ms) {
     while (Step(target)) {
     }
     now_ = std::max(now_, target);
-}
-
-bool SimBackend::RunUntil(const std::function<bool()>& Cond, std::int64_t LimitMs) {
-    std::int64_t target = now_ + LimitMs;
-    while (!Cond()) {
-        if (!Step(target)) {
-            now_ = target;
-            return Cond();
-        }
-    }
-    return true;
 }
 
 int SimBackend::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
@@ -189,20 +175,14 @@ std::vector<std::string> SimBackend::DisabledNames() const {
     return names;
 }
 
-bool SimBackend::CanInput(const TForm* Form, const char* What) {
-    SimWindow* w = Form ? WindowOf(Form) : nullptr;
-    const char* why = nullptr;
-    if (!w) why = "no window";
-    else if (!w->Visible) why = "window hidden";
-    else if (appMinimized_ && Form == MainForm()) why = "window minimized";
-    else if (!w->Enabled) why = "window disabled";
-    if (!why) return true;
-    ignored_.push_back(std::string(What) + ": " + why);
-    return false;
+bool SimBackend::CanInput(const TForm* Form) const {
+    // A user reaches only a window that is shown, restored and enabled.
+    SimWindow* w = WindowOf(Form);
+    return w && w->Visible && !(appMinimized_ && Form == MainForm()) && w->Enabled;
 }
 
 bool SimBackend::Click(TButton* Button) {
-    if (!CanInput(Button->ParentForm(), "click")) return false;
+    if (!CanInput(Button->ParentForm())) return false;
     if (!ShownOf(Button).Enabled) return false;
     native::Click(*Button);
     return true;
@@ -210,32 +190,33 @@ bool SimBackend::Click(TButton* Button) {
 
 bool SimBackend::Choose(TMenuItem* Item) {
     auto* form = dynamic_cast<TForm*>(Item->Owner());
-    if (!CanInput(form, "menu")) return false;
+    if (!CanInput(form)) return false;
     native::Click(*Item);
     return true;
 }
 
 bool SimBackend::Select(TRadioGroup* Group, int Index) {
-    if (!CanInput(Group->ParentForm(), "select")) return false;
+    if (!CanInput(Group->ParentForm())) return false;
     native::Select(*Group, Index);
     return true;
 }
 
 bool SimBackend::PressKey(TForm* Form, TDialogKey Key, TButton* Focused) {
-    if (!CanInput(Form, "key")) return false;
+    if (!CanInput(Form)) return false;
     native::Key(*Form, Key, Focused);
     return true;
 }
 
 bool SimBackend::CloseWindow(TForm* Form) {
-    if (!CanInput(Form, "close")) return false;
+    if (!CanInput(Form)) return false;
     native::Close(*Form);
     return true;
 }
 
 bool SimBackend::MinimizeApp() {
-    if (!CanInput(MainForm(), "minimize")) return false;
+    if (!CanInput(MainForm())) return false;
     appMinimized_ = true;
+    Deactivate();
     native::ApplicationMinimized();
     return true;
 }

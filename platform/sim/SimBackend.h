@@ -69,12 +69,8 @@ public:
     std::int64_t Now() const { return now_; }
     // Runs the top-level loop until Ms of virtual time have passed.
     void RunFor(std::int64_t Ms);
-    // Runs the top-level loop until Cond holds; false if LimitMs passed first.
-    bool RunUntil(const std::function<bool()>& Cond, std::int64_t LimitMs);
     void At(std::int64_t Time, std::function<void()> Action);
     void After(std::int64_t Delay, std::function<void()> Action) { At(now_ + Delay, std::move(Action)); }
-    // A modal loop still open past this virtual time aborts the run.
-    std::int64_t Limit = 7LL * 24 * 3600 * 1000;
 
     // The user's answer to each message box; by default OK at once.
     void OnMessageBox(std::function<BoxReply(const BoxRecord&)> Reply) { onBox_ = std::move(Reply); }
@@ -99,7 +95,6 @@ public:
     bool CloseWindow(TForm* Form);
     bool MinimizeApp();
     void RestoreApp();
-    const std::vector<std::string>& Ignored() const { return ignored_; }
 
     // The screen as the user sees it.
     bool AppMinimized() const { return appMinimized_; }
@@ -151,10 +146,13 @@ private:
     // Runs the next event; false when none is due by Until.
     bool Step(std::int64_t Until);
     void CheckBoxConditions();
-    bool CanInput(const TForm* Form, const char* What);
+    bool CanInput(const TForm* Form) const;
     std::vector<std::string> DisabledNames() const;
     static SimWindow* WindowOf(const TForm* Form);
     void Deactivate();
+
+    // A modal loop still open past this virtual time aborts the run.
+    static constexpr std::int64_t Limit = 7LL * 24 * 3600 * 1000;
 
     std::int64_t now_ = 0;
     std::uint64_t seq_ = 0;
@@ -164,7 +162,6 @@ private:
     std::vector<BoxRecord> boxes_;
     std::vector<OpenBox> open_;
     std::vector<ModalRecord> modals_;
-    std::vector<std::string> ignored_;
     std::function<BoxReply(const BoxRecord&)> onBox_;
     std::function<void(TForm&)> onModal_;
     SimRegistry registry_;

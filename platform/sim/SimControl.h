@@ -15,8 +15,6 @@ struct Shown {
     int Position = 0;
     int ItemIndex = -1;
     bool Enabled = true;
-    bool Visible = true;
-    TRect Bounds;
 };
 
 // The on-screen state of one control; the peer of every control class that
@@ -34,10 +32,10 @@ template <class Peer>
 class SimPeer : public Peer, public SimControl {
 public:
     using SimControl::SimControl;
-    void SetBounds(const TRect& Bounds) override { State.Bounds = Bounds; }
+    void SetBounds(const TRect&) override {}
     void SetCaption(const std::string& Caption) override { State.Caption = Caption; }
     void SetEnabled(bool Enabled) override { State.Enabled = Enabled; }
-    void SetVisible(bool Visible) override { State.Visible = Visible; }
+    void SetVisible(bool) override {}
 };
 
 }  // namespace sim
