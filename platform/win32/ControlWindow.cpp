@@ -38,7 +38,6 @@ HWND ControlWindow::CreateChild(const wchar_t* Class, const std::wstring& Text, 
 void ControlWindow::Attach(HWND Hwnd) {
     hwnd_ = Hwnd;
     bounds_ = Place(control_.BoundsRect());
-    caption_ = Wide(control_.Caption);
     Tag(hwnd_);
 }
 
@@ -60,12 +59,7 @@ void ControlWindow::ApplyBounds(const TRect& Layout) {
     Moved();
 }
 
-void ControlWindow::ApplyCaption(const std::string& Caption) {
-    std::wstring text = Wide(Caption);
-    if (text == caption_) return;
-    caption_ = text;
-    SetWindowTextW(hwnd_, caption_.c_str());
-}
+void ControlWindow::ApplyCaption(const std::string& Caption) { SetWindowTextW(hwnd_, Wide(Caption).c_str()); }
 
 void ControlWindow::ApplyEnabled(bool Enabled) { EnableWindow(hwnd_, Enabled); }
 

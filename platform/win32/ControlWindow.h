@@ -55,8 +55,7 @@ protected:
     Win32Form& form_;
     TControl& control_;
     HWND parent_;
-    RECT bounds_{};
-    std::wstring caption_;
+    RECT bounds_{};  // on screen: a move to the same place is no move
 
 private:
     HWND hwnd_ = nullptr;
