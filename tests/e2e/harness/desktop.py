@@ -380,7 +380,10 @@ class Desktop:
             lines.append("  %s pid %d: %s  (%s)" % (c.name, c.proc.pid,
                                                     "running" if status is None else "status %s" % status,
                                                     " ".join(map(str, c.argv))))
-        if getattr(self, "env", {}).get("DISPLAY"):
+        if os.path.exists(os.path.join(self.out, "failure.png")):
+            # The test's own, taken at the moment it failed.
+            lines.append("screenshot: failure.png (the test's)")
+        elif getattr(self, "env", {}).get("DISPLAY"):
             try:
                 self.screenshot("failure.png")
                 lines.append("screenshot: failure.png")
