@@ -342,7 +342,8 @@ class Desktop:
     def run(self, argv, timeout=10, **kw):
         """Runs a short command on the desktop and returns its completed
         process (output as text); it is not tracked, since it has ended."""
-        kw.setdefault("capture_output", True)
+        if "stdout" not in kw and "stderr" not in kw:
+            kw.setdefault("capture_output", True)
         kw.setdefault("text", True)
         return subprocess.run(argv, env=kw.pop("env", self.env), timeout=timeout, stdin=subprocess.DEVNULL, **kw)
 
