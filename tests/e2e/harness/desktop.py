@@ -58,6 +58,14 @@ def wm_ready(d):
     return "window id" in d.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout
 
 
+def shows_window(wm_class):
+    """A check that a window of this class is on screen (e.g. a panel)."""
+    def ready(d):
+        return d.run(["xdotool", "search", "--onlyvisible", "--class", wm_class]).stdout.strip() != ""
+    ready.__name__ = "shows_window(%s)" % wm_class
+    return ready
+
+
 def wayland_ready(d):
     """The compositor's socket exists in the private runtime folder."""
     return os.path.exists(os.path.join(d.env["XDG_RUNTIME_DIR"], d.env["WAYLAND_DISPLAY"]))
@@ -66,7 +74,7 @@ def wayland_ready(d):
 @dataclass(frozen=True)
 class Part:
     """One process of a desktop. argv and env values may name {display},
-    {wayland}, {runtime}, {home} and {out}."""
+    {wayland}, {runtime}, {home}, {out}, {width} and {height}."""
     name: str
     argv: tuple
     ready: object = None  # ready(desktop) -> bool, polled after the start
@@ -76,12 +84,14 @@ class Part:
 @dataclass(frozen=True)
 class Kind:
     """A desktop: whether it runs on a private Xvfb, whether it needs a
-    session bus, its processes in start order, and what its clients get in
-    their environment (e.g. WAYLAND_DISPLAY, GDK_BACKEND)."""
+    session bus, its processes in start order, what its clients get in
+    their environment (e.g. WAYLAND_DISPLAY, GDK_BACKEND), and how a
+    picture of it is taken ({path}, {window} and the names of Part)."""
     parts: tuple = ()
     x11: bool = True
     bus: bool = False
     env: dict = field(default_factory=dict)
+    screenshot: tuple = ("import", "-window", "{window}", "{path}")
 
 
 # The desktops a test can ask for; adding one is one entry here.
@@ -214,9 +224,11 @@ class Desktop:
             raise DesktopError("locale %s is not generated (locale -a: %s)" % (self.locale, " ".join(have)))
         return self.locale
 
-    def _fill(self, text):
+    def _fill(self, text, **more):
+        width, height = self.screen.split("x")[:2]
         return text.format(display=self.env.get("DISPLAY", ""), wayland=self.env.get("WAYLAND_DISPLAY", ""),
-                           runtime=self.env["XDG_RUNTIME_DIR"], home=self.env["HOME"], out=self.out)
+                           runtime=self.env["XDG_RUNTIME_DIR"], home=self.env["HOME"], out=self.out,
+                           width=width, height=height, **more)
 
     # desktop parts
 
@@ -352,7 +364,10 @@ class Desktop:
     def screenshot(self, name, window="root"):
         """A picture of the screen, or of one X window, as out/NAME."""
         path = os.path.join(self.out, name)
-        r = self.run(["import", "-window", window, path], timeout=TIMEOUT)
+        if not self.kind.screenshot:
+            raise DesktopError("the desktop %s takes no screenshots" % self.name)
+        argv = [self._fill(a, path=path, window=window) for a in self.kind.screenshot]
+        r = self.run(argv, timeout=TIMEOUT)
         if r.returncode != 0:
             raise DesktopError("no screenshot %s: %s" % (name, r.stderr.strip()))
         return path
@@ -384,7 +399,7 @@ class Desktop:
         if os.path.exists(os.path.join(self.out, "failure.png")):
             # The test's own, taken at the moment it failed.
             lines.append("screenshot: failure.png (the test's)")
-        elif getattr(self, "env", {}).get("DISPLAY"):
+        elif getattr(self, "env", {}).get("DISPLAY") or not self.kind.x11:
             try:
                 self.screenshot("failure.png")
                 lines.append("screenshot: failure.png")

@@ -7,6 +7,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 template=$1
+# Wine takes only an absolute prefix.
+[[ $template == /* ]] || template=$PWD/$template
 
 if [ -z "${VELK_DESKTOP:-}" ]; then
     for tool in wine wineboot wineserver; do

@@ -14,6 +14,10 @@ if [ -z "${VELK_DESKTOP:-}" ]; then
     done
     [ -f "$here/scenarios/$scenario.sh" ] || { echo "no scenario $scenario"; exit 2; }
     [ -f "$VELK_TEMPLATE/system.reg" ] || { echo "no template prefix in $VELK_TEMPLATE"; exit 1; }
+    # Wine takes only absolute paths, and the scenario may change folder.
+    for var in VELK_EXE VELK_INSPECT VELK_TEMPLATE VELK_OUT; do
+        [[ ${!var:?} == /* ]] || export "$var=$PWD/${!var}"
+    done
     rm -rf "$VELK_OUT"
     # The harness starts the display and window manager, gives the scenario
     # its HOME and XDG folders, and stops all it started when it ends.
