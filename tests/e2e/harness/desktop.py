@@ -131,6 +131,7 @@ class Desktop:
         self.failed = False
         self.root = None
         self._old_signals = {}
+        self._signalled = None
         self._lock = threading.Lock()
 
     # life cycle
@@ -145,7 +146,12 @@ class Desktop:
         return self
 
     def __exit__(self, exc_type, exc, tb):
-        if exc_type is not None and not issubclass(exc_type, SystemExit) and not self.failed:
+        if self.failed or exc_type is None:
+            pass
+        elif self._signalled:
+            # A test runner's timeout, most likely: what did the screen show?
+            self.failure("stopped by %s" % signal.Signals(self._signalled).name)
+        elif not issubclass(exc_type, SystemExit):
             self.failure("%s: %s" % (exc_type.__name__, exc))
         self.stop()
         return False
@@ -424,6 +430,7 @@ class Desktop:
             return
 
         def stop(signum, frame):
+            self._signalled = signum
             raise SystemExit(128 + signum)
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             self._old_signals[sig] = signal.signal(sig, stop)

@@ -161,6 +161,9 @@ class CommandLineTest(unittest.TestCase):
         self.assertEqual(p.wait(30), 128 + signal.SIGTERM)
         self.assertTrue(wait_gone(command, 1), "the command outlived the harness")
         self.assertTrue(wait_gone(xvfb, 1), "Xvfb outlived the harness")
+        with open(os.path.join(out, "failure.log")) as f:
+            self.assertIn("stopped by SIGTERM", f.read())
+        self.assertTrue(os.path.exists(os.path.join(out, "failure.png")))
 
 
 def main():
