@@ -183,6 +183,9 @@ class Desktop:
     def stop(self):
         """Stops every process started here, newest first, and removes the
         private folders; the out/ folder stays."""
+        # A second ^C or SIGTERM must not cut the stopping short.
+        for sig in self._old_signals:
+            signal.signal(sig, signal.SIG_IGN)
         with self._lock:
             children, self.children = self.children, []
         for child in reversed(children):
