@@ -1,16 +1,19 @@
 """Runs a command on a private desktop and stops everything afterwards:
 
     python3 tests/e2e/harness run --out DIR [--desktop openbox] [--bus] [--a11y]
-                                  [--locale de_DE.UTF-8] [--env NAME=VALUE] -- COMMAND...
+                                  [--locale de_DE.UTF-8] [--env NAME=VALUE]
+                                  [--timeout SECONDS] -- COMMAND...
 
 The command gets DISPLAY, HOME, XDG_*, LANG and DBUS_SESSION_BUS_ADDRESS of
 the desktop, and VELK_DESKTOP (its name) and VELK_DESKTOP_OUT (the out/
-folder). Its exit status is the harness's; when it fails, failure.png and
-failure.log are kept in DIR with the other logs.
+folder). Its exit status is the harness's (124 when it was stopped at
+--timeout); when it fails, failure.png and failure.log are kept in DIR with
+the other logs.
 """
 
 import argparse
 import os
+import subprocess
 import sys
 
 if __package__ in (None, ""):
@@ -23,6 +26,7 @@ from harness.desktop import DESKTOPS, Desktop, DesktopError  # noqa: E402
 
 # The command says "skipped" (a tool it needs is missing): no failure.
 SKIPPED = 77
+TIMED_OUT = 124  # as timeout(1)
 
 
 def run(args):
@@ -41,7 +45,14 @@ def run(args):
                      screen=args.screen, env=env, clean_out=args.clean) as d:
             # Output stays where the caller reads it (a test runner's log).
             p = d.spawn(os.path.basename(command[0]), command, stdout=None, stderr=None)
-            rc = p.wait()
+            try:
+                rc = p.wait(args.timeout)
+            except subprocess.TimeoutExpired:
+                # Before a test runner's own limit, which kills without a
+                # word: the screen and the processes as they were then.
+                d.failure("%s still ran after %s s" % (" ".join(command), args.timeout))
+                print("harness: timed out after %s s" % args.timeout, file=sys.stderr)
+                return TIMED_OUT
             d.log("%s ended with status %d" % (command[0], rc))
             if rc not in (0, SKIPPED):
                 d.failure("%s ended with status %d" % (" ".join(command), rc))
@@ -64,6 +75,7 @@ def main():
     r.add_argument("--screen", default="1024x768x24")
     r.add_argument("--env", action="append", default=[], metavar="NAME=VALUE")
     r.add_argument("--clean", action="store_true", help="empty the out folder first")
+    r.add_argument("--timeout", type=float, help="stop the command after this many seconds, as a failure")
     r.add_argument("command", nargs=argparse.REMAINDER)
     args = ap.parse_args()
     return run(args)

@@ -25,6 +25,7 @@ from dataclasses import dataclass, field
 POLL = 0.02
 TIMEOUT = 20.0  # generous: a loaded machine may give a test two cores
 GRACE = 3.0  # between SIGTERM and SIGKILL
+ROOT_PREFIX = "velk-desktop-"
 # The accessibility bindings are Debian's, for Debian's own python.
 DEBIAN_PYTHON = "/usr/bin/python3"
 
@@ -202,7 +203,10 @@ class Desktop:
     # environment
 
     def _make_folders(self):
-        self.root = tempfile.mkdtemp(prefix="velk-desktop-")
+        remove_abandoned()
+        self.root = tempfile.mkdtemp(prefix=ROOT_PREFIX)
+        with open(os.path.join(self.root, "owner"), "w") as f:
+            f.write(process_mark(os.getpid()))
         home = os.path.join(self.root, "home")
         run = os.path.join(self.root, "run")
         for d in (home, run):
@@ -442,6 +446,34 @@ class Desktop:
         for sig, old in self._old_signals.items():
             signal.signal(sig, old)
         self._old_signals = {}
+
+
+def process_mark(pid):
+    """A process's id and start time: an id alone may be given again."""
+    with open("/proc/%d/stat" % pid) as f:
+        return "%d %s" % (pid, f.read().rsplit(")", 1)[1].split()[19])
+
+
+def remove_abandoned():
+    """Removes the private folders of desktops whose harness was killed
+    (SIGKILL, e.g. a test runner's timeout), which could not clean up."""
+    tmp = tempfile.gettempdir()
+    for name in os.listdir(tmp):
+        if not name.startswith(ROOT_PREFIX):
+            continue
+        folder = os.path.join(tmp, name)
+        try:
+            with open(os.path.join(folder, "owner")) as f:
+                mark = f.read()
+            pid = int(mark.split()[0])
+        except (OSError, ValueError, IndexError):
+            continue  # not ours, or being made right now
+        try:
+            alive = process_mark(pid) == mark
+        except OSError:
+            alive = False
+        if not alive:
+            shutil.rmtree(folder, ignore_errors=True)
 
 
 def group_members(pgid):

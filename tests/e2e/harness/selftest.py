@@ -8,9 +8,11 @@ failure keeps its screenshot and log.
 """
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -108,6 +110,27 @@ class DesktopTest(unittest.TestCase):
         self.assertIn("ZeroDivisionError", log)
         self.assertIn("program pid %d: running" % p.pid, log)
 
+    def test_removes_what_a_killed_harness_left(self):
+        # A harness killed outright (SIGKILL) could not remove its folders;
+        # the next one does, and leaves those of harnesses still running.
+        dead = subprocess.Popen(["true"])
+        mark = desktop_module.process_mark(dead.pid)
+        dead.wait()
+        folders = []
+        for owner in (mark, desktop_module.process_mark(os.getpid())):
+            folder = tempfile.mkdtemp(prefix=desktop_module.ROOT_PREFIX)
+            with open(os.path.join(folder, "owner"), "w") as f:
+                f.write(owner)
+            folders.append(folder)
+        try:
+            with Desktop(self.out(), desktop="none", clean_out=True):
+                pass
+            self.assertFalse(os.path.exists(folders[0]), "a killed harness's folder was kept")
+            self.assertTrue(os.path.exists(folders[1]), "a running harness's folder was removed")
+        finally:
+            for folder in folders:
+                shutil.rmtree(folder, ignore_errors=True)
+
     def test_bus(self):
         with Desktop(self.out(), desktop="none", bus=True, clean_out=True) as d:
             self.assertNotIn("DISPLAY", d.env)
@@ -146,6 +169,17 @@ class CommandLineTest(unittest.TestCase):
         out = os.path.join(OUT, "cli-skip")
         self.assertEqual(self.cli(out, "sh", "-c", "exit 77").returncode, 77)
         self.assertFalse(os.path.exists(os.path.join(out, "failure.log")))
+
+    def test_timeout(self):
+        out = os.path.join(OUT, "cli-timeout")
+        r = subprocess.run([sys.executable, HERE, "run", "--out", out, "--clean", "--desktop", "bare",
+                            "--timeout", "0.5", "--", "sleep", "300"], capture_output=True, text=True, timeout=60)
+        self.assertEqual(r.returncode, 124)
+        with open(os.path.join(out, "failure.log")) as f:
+            self.assertIn("still ran after 0.5 s", f.read())
+        with open(os.path.join(out, "desktop.log")) as f:
+            sleeper = int(f.read().split("started sleep (pid ")[1].split(")")[0])
+        self.assertTrue(wait_gone(sleeper, 1))
 
     def test_stopped_by_a_signal(self):
         # A test runner's timeout: the harness is told to stop while the

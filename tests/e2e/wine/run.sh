@@ -21,8 +21,10 @@ if [ -z "${VELK_DESKTOP:-}" ]; then
     rm -rf "$VELK_OUT"
     # The harness starts the display and window manager, gives the scenario
     # its HOME and XDG folders, and stops all it started when it ends.
+    # VELK_TIMEOUT, a little below the test runner's own limit, keeps the
+    # screen and the processes of a scenario that hangs.
     exec "${VELK_PYTHON:-/usr/bin/python3}" "$here/../harness" run --out "$VELK_OUT" --desktop openbox \
-        -- bash "$0" "$scenario"
+        ${VELK_TIMEOUT:+--timeout "$VELK_TIMEOUT"} -- bash "$0" "$scenario"
 fi
 
 # On the desktop.
