@@ -10,6 +10,8 @@
 #include "FormWindow.h"
 #include "GtkTimers.h"
 #include "KeyFileStore.h"
+#include "Native.h"
+#include "SingleInstance.h"
 #include "TApplication.h"
 #include "TForm.h"
 
@@ -66,25 +68,35 @@ void GtkBackend::Initialize() {
     // program on a display probes GL visuals and keeps the driver loaded,
     // tens of megabytes for nothing.
     g_setenv("GDK_GL", "disable", FALSE);
+    // Docks and panels match the window to the desktop entry by this id:
+    // WM_CLASS on X11 (both parts), the app id on Wayland.
+    g_set_prgname(VELK_APP_ID);
     if (!gtk_init_check(&argc_, &argv_)) {
         std::fprintf(stderr, "%s: cannot open the display\n", g_get_prgname() ? g_get_prgname() : "program");
         std::exit(1);
     }
     initialized_ = true;
+    gdk_set_program_class(VELK_APP_ID);  // GTK's own would be capitalized
     double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
     scale_ = dpi > 0 ? dpi / 96.0 : 1.0;
     LoadStyle();
 }
 
+bool GtkBackend::ClaimInstance() {
+    Initialize();
+    // Per display: the same user may run a copy on each of two displays.
+    instance_ = std::make_unique<SingleInstance>(VELK_APP_ID, gdk_display_get_name(gdk_display_get_default()));
+    return instance_->Claim([] { native::ShowRequested(); }, [](const std::exception& E) { native::ShowError(E); });
+}
+
 void GtkBackend::TitleChanged(const std::string& Title) {
     title_ = Title;
     if (Title.empty()) return;
-    // The desktop knows the program by this name: taskbar entries, WM_CLASS.
+    // The desktop shows the program by this name: taskbar entries.
     if (!nameSet_) {
         g_set_application_name(Title.c_str());
         nameSet_ = true;
     }
-    if (initialized_) gdk_set_program_class(Title.c_str());
     for (auto& [form, window] : windows_) window->TitleChanged();
 }
 
