@@ -86,7 +86,12 @@ bool GtkBackend::ClaimInstance() {
     Initialize();
     // Per display: the same user may run a copy on each of two displays.
     instance_ = std::make_unique<SingleInstance>(VELK_APP_ID, gdk_display_get_name(gdk_display_get_default()));
-    return instance_->Claim([] { native::ShowRequested(); }, [](const std::exception& E) { native::ShowError(E); });
+    bool first = instance_->Claim([] { native::ShowRequested(); },
+                                  [](const std::exception& E) { native::ShowError(E); });
+    // A launcher shows this start as busy until it maps a window, and it
+    // maps none: tell it the start is over.
+    if (!first) gdk_notify_startup_complete();
+    return first;
 }
 
 void GtkBackend::TitleChanged(const std::string& Title) {

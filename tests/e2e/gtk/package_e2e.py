@@ -141,6 +141,11 @@ def one_window(s, exe):
     return wid, pid
 
 
+def is_active(s, wid):
+    m = re.search(r"# (0x[0-9a-f]+)", s.x("xprop", "-root", "_NET_ACTIVE_WINDOW"))
+    return m and int(m.group(1), 16) == int(wid)
+
+
 def wm_class(s, wid):
     return re.findall(r'"([^"]*)"', s.wm_class(wid))
 
@@ -325,9 +330,11 @@ def scenario_autostart(s, u):
 
 
 def scenario_second_start(s, u):
-    """A second start while the first runs: it shows the first's window,
-    ends with status 0, reads no setting (a broken one would show an error)
-    and writes none; no second window, no box."""
+    """A second start while the first runs, as from a launcher, while the
+    user works in another window: the first's window is restored and gets
+    the focus, the second ends with status 0 and ends the launcher's
+    startup notification, reads no setting (a broken one would show an
+    error) and writes none; no second window, no box."""
     first = s.spawn(COMMAND, [u.bin])
     wid, pid = one_window(s, u.bin)
     check(pid == first.pid, "the window is not the first copy's")
@@ -335,15 +342,36 @@ def scenario_second_start(s, u):
     # A value the second would fail on, were it to read the settings.
     broken = "[%s]\nMPInterval=junk\nRBInterval=1800\n" % KEY
     s.seed(broken)
+    # The user works in another window.
+    s.spawn("xterm", ["xterm", "-title", "work"])
+    work = wait_for(lambda: (s.managed("work") or [None])[0], "the xterm")
+    # Startup-notification messages go to the root window; xev shows them.
+    xev_log = os.path.join(s.out, "xev.log")
+    s.spawn("xev", ["xev", "-root", "-event", "property"], stdout=open(xev_log, "w"), stderr=subprocess.STDOUT)
+    def xev_sees(what):
+        with open(xev_log) as f:
+            return f.read().count(what)
+    def listening():
+        s.x("xprop", "-root", "-f", "_VELK_PROBE", "8s", "-set", "_VELK_PROBE", "1")
+        return xev_sees("(_VELK_PROBE)")
+    wait_for(listening, "xev to listen")
 
     for attempt in ("first", "again"):
-        second = s.spawn(COMMAND, [u.bin], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        s.activate(work)
+        wait_for(lambda: is_active(s, work), "the xterm to have the focus")
+        messages = xev_sees("(_NET_STARTUP_INFO_BEGIN)")
+        # As a launcher starts it, with a startup-notification id.
+        env = dict(s.env, DESKTOP_STARTUP_ID="velk-second-%s_TIME0" % attempt)
+        second = s.spawn(COMMAND, [u.bin], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         try:
             out = second.communicate(timeout=TIMEOUT)[0].decode()
         except subprocess.TimeoutExpired:
             raise Failure("the second start (%s) did not end" % attempt)
         check(second.returncode == 0, "the second start (%s) ended with %d: %s" % (attempt, second.returncode, out))
         wait_for(lambda: s.wm_state(wid) == "Normal" and s.viewable(wid), "the first copy's window to be restored")
+        wait_for(lambda: is_active(s, wid), "the first copy's window to have the focus")
+        # The launcher's busy cursor ends: the second start said it is over.
+        wait_for(lambda: xev_sees("(_NET_STARTUP_INFO_BEGIN)") > messages, "the startup-complete message")
         check(first.poll() is None, "the first copy ended")
         check(windows(s) == [(wid, pid)], "another main window: %s" % windows(s))
         check(not s.managed("VelkTime"), "a box showed")
