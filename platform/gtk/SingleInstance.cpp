@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -109,7 +110,8 @@ void SingleInstance::Stop() {
     if (listenWatch_) g_source_remove(listenWatch_);
     listenWatch_ = 0;
     if (listener_ >= 0) {
-        // The lock is still ours, so the name is too.
+        // The lock is still ours, so the name is too. A failure here has
+        // nobody left to tell, and the next first copy replaces the socket.
         unlink(socketPath_.c_str());
         close(listener_);
     }
@@ -127,7 +129,8 @@ bool SingleInstance::Claim(ShowFn OnShow, ErrorFn OnError) {
             Listen();
             return true;
         }
-        if (errno != EWOULDBLOCK && errno != EINTR) Fail("lock", lockPath_);
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) Fail("lock", lockPath_);
         if (Ask(deadline) == Asked::Answered) return false;
         // The copy that holds the lock is starting and not listening yet,
         // or is ending: try again until it answers or lets go.

@@ -378,6 +378,7 @@ def scenario_second_start(s, u):
         with open(s.settings) as f:
             check(f.read() == broken, "the settings were written")
         s.screenshot(wid, "restored-%s.png" % attempt)
+        s.x("import", "-window", "root", os.path.join(s.out, "desktop-restored-%s.png" % attempt))
         # Minimized again, as the user leaves it.
         s.x("xdotool", "windowminimize", "--sync", wid)
         wait_for(lambda: s.wm_state(wid) == "Iconic", "the window to minimize again")
