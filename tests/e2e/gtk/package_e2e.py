@@ -228,8 +228,8 @@ def scenario_lintian(deb, app_id, tmp):
     print("lintian (exit %d):\n  %s" % (r.returncode, "\n  ".join(tags) or "(nothing)"))
     bad = [l for l in tags if l[0] in "EW"]
     check(r.returncode == 0 and not bad, "lintian reports:\n%s%s" % (r.stdout, r.stderr))
-    # Shown at info level, and the reason they stay: see the README.
-    check(all(l.split()[2] in ("hardening-no-bindnow", "hardening-no-fortify-functions") for l in tags),
+    # Shown at info level, and why it stays: see the README.
+    check(all(l.split()[2] == "hardening-no-bindnow" for l in tags),
           "lintian has something new to say:\n%s" % "\n".join(tags))
 
 
