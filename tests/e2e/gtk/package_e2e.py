@@ -6,7 +6,9 @@ ways a desktop starts it: the menu entry (gtk-launch, by desktop id), the
 login (dex, a real XDG autostart runner), and a second start beside a running
 copy, with and without a session bus, and after the first was killed.
 
-    package_e2e.py --deb FILE --app-id ID --out DIR SCENARIO
+    package_e2e.py --deb FILE --app-id ID --out DIR [--build-dir DIR] SCENARIO
+
+Also cmake --install of the build tree with several prefixes (install).
 
 The desktops are velk_e2e.py's: private Xvfb, openbox, bus, HOME and XDG
 folders; every process started is stopped by its id.
@@ -221,6 +223,34 @@ def scenario_contents(deb, app_id, tmp):
     check(meta.find("releases/release").get("version") == fields["Version"], "metainfo release is not the package's")
 
 
+def scenario_install(args, tmp):
+    """cmake --install with the prefixes a user gives: the same files below
+    the prefix, and the login entry in the configuration folder that
+    GNUInstallDirs names for that prefix."""
+    cases = [
+        ("/usr/local", "/usr/local/etc/xdg/autostart"),
+        ("/usr", "/etc/xdg/autostart"),
+        ("/opt/velktime", "/etc/opt/velktime/xdg/autostart"),
+    ]
+    for prefix, autostart in cases:
+        dest = os.path.join(tmp, "dest" + prefix.replace("/", "_"))
+        run(["cmake", "--install", args.build_dir, "--prefix", prefix, "--strip"], env=dict(os.environ, DESTDIR=dest))
+        files = set()
+        for d, _, names in os.walk(dest):
+            files |= {os.path.join(d, n)[len(dest):] for n in names}
+        expected = set()
+        for f in expected_files(args.app_id):
+            if f.startswith("/etc/xdg/autostart/"):
+                expected.add(autostart + f[len("/etc/xdg/autostart"):])
+            else:
+                expected.add(prefix + f[len("/usr"):])
+        check(files == expected, "prefix %s: missing %s, unexpected %s"
+              % (prefix, sorted(expected - files), sorted(files - expected)))
+        kind = run(["file", "-b", dest + prefix + "/bin/" + COMMAND]).stdout
+        check(", stripped" in kind, "prefix %s: the program is %s" % (prefix, kind))
+        print("prefix %s: login entry in %s" % (prefix, autostart))
+
+
 def scenario_lintian(deb, app_id, tmp):
     """lintian, pedantic: no error and no warning."""
     r = run(["lintian", "--pedantic", "--display-info", "--display-experimental", "--no-tag-display-limit", deb], ok=(0, 1, 2))
@@ -425,7 +455,8 @@ def main():
     ap.add_argument("--deb", required=True)
     ap.add_argument("--app-id", required=True)
     ap.add_argument("--out", required=True)
-    ap.add_argument("scenario", choices=sorted(list(PLAIN) + list(DESKTOP)))
+    ap.add_argument("--build-dir", help="the build tree, for the install scenario")
+    ap.add_argument("scenario", choices=sorted(list(PLAIN) + list(DESKTOP) + ["install"]))
     args = ap.parse_args()
     shutil.rmtree(args.out, ignore_errors=True)
     os.makedirs(args.out)
@@ -439,7 +470,9 @@ def main():
     tmp = os.path.realpath(tempfile.mkdtemp(prefix="velk-package-"))
     s = None
     try:
-        if args.scenario in PLAIN:
+        if args.scenario == "install":
+            scenario_install(args, tmp)
+        elif args.scenario in PLAIN:
             PLAIN[args.scenario](deb, args.app_id, tmp)
         else:
             fn, bus = DESKTOP[args.scenario]
