@@ -28,6 +28,9 @@ import tempfile
 import time
 import xml.etree.ElementTree as ET
 
+# The desktop harness is imported from beside this file; no bytecode cache
+# is left in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from velk_e2e import KEY, TIMEOUT, Failure, Session, check, wait_for  # noqa: E402
 
