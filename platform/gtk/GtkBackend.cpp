@@ -89,8 +89,11 @@ bool GtkBackend::ClaimInstance() {
     bool first = instance_->Claim([] { native::ShowRequested(); },
                                   [](const std::exception& E) { native::ShowError(E); });
     // A launcher shows this start as busy until it maps a window, and it
-    // maps none: tell it the start is over.
-    if (!first) gdk_notify_startup_complete();
+    // maps none: tell it the start is over, before the program ends.
+    if (!first) {
+        gdk_notify_startup_complete();
+        gdk_display_flush(gdk_display_get_default());
+    }
     return first;
 }
 

@@ -10,8 +10,9 @@ copy, with and without a session bus, and after the first was killed.
 
 Also cmake --install of the build tree with several prefixes (install).
 
-The desktops are velk_e2e.py's: private Xvfb, openbox, bus, HOME and XDG
-folders; every process started is stopped by its id.
+The desktops are the harness's (private Xvfb, openbox, a bus where asked
+for, HOME and XDG folders), which stops every process started on it by its
+id; copies a launcher started are stopped by their id as well.
 """
 
 import argparse
@@ -33,6 +34,7 @@ import xml.etree.ElementTree as ET
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from velk_e2e import KEY, TIMEOUT, Failure, Session, check, wait_for  # noqa: E402
+from harness import Desktop  # noqa: E402
 
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 COMMAND = "velktime"
@@ -88,11 +90,13 @@ class Unpacked:
         self.autostart_entry = os.path.join(self.root, "etc/xdg/autostart", app_id + ".desktop")
         self.metainfo = os.path.join(self.share, "metainfo", app_id + ".metainfo.xml")
 
-    def use(self, s):
-        """Points the session at the package, as if it were installed."""
-        s.env["PATH"] = os.path.join(self.root, "usr/bin") + ":" + s.env["PATH"]
-        s.env["XDG_DATA_DIRS"] = self.share + ":/usr/share"
-        s.env["XDG_CONFIG_DIRS"] = os.path.join(self.root, "etc/xdg")
+    def env(self):
+        """A desktop's environment that sees the package as installed."""
+        return {
+            "PATH": os.path.join(self.root, "usr/bin") + ":" + os.environ.get("PATH", "/usr/bin:/bin"),
+            "XDG_DATA_DIRS": self.share + ":/usr/share",
+            "XDG_CONFIG_DIRS": os.path.join(self.root, "etc/xdg"),
+        }
 
 
 # Windows and processes of the program, found from outside ----------------
@@ -305,12 +309,10 @@ def scenario_menu_entry(s, u):
             for d, ext in (("16x16", "png"), ("48x48", "png"), ("256x256", "png"), ("scalable", "svg"))]
     check(found[:4] == want, "the icon theme finds %s, not %s" % (found, want))
 
-    # Output to a file: the program it starts inherits it.
-    log_path = os.path.join(s.out, "gtk-launch.log")
-    with open(log_path, "w") as log:
-        launcher = s.spawn("gtk-launch", ["gtk-launch", u.app_id], stdout=log, stderr=log)
-        launcher.wait(TIMEOUT)
-    with open(log_path) as log:
+    # Its output goes to a file (the program it starts inherits it).
+    launcher = s.desktop.spawn("gtk-launch", ["gtk-launch", u.app_id])
+    launcher.wait(TIMEOUT)
+    with open(os.path.join(s.out, "gtk-launch.log")) as log:
         check(launcher.returncode == 0, "gtk-launch %s: %s" % (u.app_id, log.read()))
     wid, pid = one_window(s, u.bin)
     try:
@@ -343,12 +345,11 @@ def scenario_autostart(s, u):
         else:
             with open(user_copy, "w") as f:
                 f.write(system_text + extra)
-        # To a file: the program it starts inherits the output.
-        log_path = os.path.join(s.out, "dex-%d.log" % cases.index((name, extra, starts)))
-        with open(log_path, "w") as log:
-            login = s.spawn("dex", ["dex", "--autostart", "--verbose"], stdout=log, stderr=log)
-            login.wait(TIMEOUT)
-        with open(log_path) as log:
+        # Its output goes to a file (the program it starts inherits it).
+        log_name = "dex-%d" % cases.index((name, extra, starts))
+        login = s.desktop.spawn(log_name, ["dex", "--autostart", "--verbose"])
+        login.wait(TIMEOUT)
+        with open(os.path.join(s.out, log_name + ".log")) as log:
             out = log.read()
         check(login.returncode == 0, "dex: %s" % out)
         if starts:
@@ -368,7 +369,7 @@ def scenario_second_start(s, u):
     the focus, the second ends with status 0 and ends the launcher's
     startup notification, reads no setting (a broken one would show an
     error) and writes none; no second window, no box."""
-    first = s.spawn(COMMAND, [u.bin])
+    first = s.desktop.spawn("first", [u.bin])
     wid, pid = one_window(s, u.bin)
     check(pid == first.pid, "the window is not the first copy's")
     wait_for(lambda: s.wm_state(wid) == "Iconic", "the first copy to start minimized")
@@ -376,11 +377,11 @@ def scenario_second_start(s, u):
     broken = "[%s]\nMPInterval=junk\nRBInterval=1800\n" % KEY
     s.seed(broken)
     # The user works in another window.
-    s.spawn("xterm", ["xterm", "-title", "work"])
+    s.desktop.spawn("xterm", ["xterm", "-title", "work"])
     work = wait_for(lambda: (s.managed("work") or [None])[0], "the xterm")
     # Startup-notification messages go to the root window; xev shows them.
     xev_log = os.path.join(s.out, "xev.log")
-    s.spawn("xev", ["xev", "-root", "-event", "property"], stdout=open(xev_log, "w"), stderr=subprocess.STDOUT)
+    s.desktop.spawn("xev", ["xev", "-root", "-event", "property"])
     def xev_sees(what):
         with open(xev_log) as f:
             return f.read().count(what)
@@ -395,7 +396,7 @@ def scenario_second_start(s, u):
         messages = xev_sees("(_NET_STARTUP_INFO_BEGIN)")
         # As a launcher starts it, with a startup-notification id.
         env = dict(s.env, DESKTOP_STARTUP_ID="velk-second-%s_TIME0" % attempt)
-        second = s.spawn(COMMAND, [u.bin], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        second = s.desktop.spawn("second", [u.bin], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         try:
             out = second.communicate(timeout=TIMEOUT)[0].decode()
         except subprocess.TimeoutExpired:
@@ -411,7 +412,7 @@ def scenario_second_start(s, u):
         with open(s.settings) as f:
             check(f.read() == broken, "the settings were written")
         s.screenshot(wid, "restored-%s.png" % attempt)
-        s.x("import", "-window", "root", os.path.join(s.out, "desktop-restored-%s.png" % attempt))
+        s.desktop.screenshot("desktop-restored-%s.png" % attempt)
         # Minimized again, as the user leaves it.
         s.x("xdotool", "windowminimize", "--sync", wid)
         wait_for(lambda: s.wm_state(wid) == "Iconic", "the window to minimize again")
@@ -420,7 +421,7 @@ def scenario_second_start(s, u):
 def scenario_killed(s, u):
     """After kill -9 of the first copy, the next start is a first copy (it
     runs and shows its window), and a start after that finds it."""
-    first = s.spawn(COMMAND, [u.bin])
+    first = s.desktop.spawn("first", [u.bin])
     one_window(s, u.bin)
     first.send_signal(signal.SIGKILL)
     first.wait(TIMEOUT)
@@ -428,11 +429,11 @@ def scenario_killed(s, u):
     leftovers = sorted(os.listdir(s.env["XDG_RUNTIME_DIR"]))
     check(any(f.endswith(".lock") for f in leftovers), "no lock file: %s" % leftovers)
 
-    next_one = s.spawn(COMMAND, [u.bin])
+    next_one = s.desktop.spawn("next", [u.bin])
     wid, pid = one_window(s, u.bin)
     check(pid == next_one.pid, "the window is not the new copy's")
     check(not s.managed("VelkTime"), "a box showed")
-    third = s.spawn(COMMAND, [u.bin])
+    third = s.desktop.spawn("third", [u.bin])
     check(third.wait(TIMEOUT) == 0, "the start after it did not end with 0")
     wait_for(lambda: s.wm_state(wid) == "Normal", "the new copy's window to be restored")
     check(next_one.poll() is None, "the new copy ended")
@@ -461,50 +462,38 @@ def main():
     ap.add_argument("--build-dir", help="the build tree, for the install scenario")
     ap.add_argument("scenario", choices=sorted(list(PLAIN) + list(DESKTOP) + ["install"]))
     args = ap.parse_args()
-    shutil.rmtree(args.out, ignore_errors=True)
-    os.makedirs(args.out)
     deb = os.path.abspath(args.deb)
-
-    def stop(signum, frame):
-        raise SystemExit(128 + signum)
-    signal.signal(signal.SIGTERM, stop)
-    signal.signal(signal.SIGINT, stop)
     started = time.monotonic()
     tmp = os.path.realpath(tempfile.mkdtemp(prefix="velk-package-"))
-    s = None
     try:
-        if args.scenario == "install":
-            scenario_install(args, tmp)
-        elif args.scenario in PLAIN:
-            PLAIN[args.scenario](deb, args.app_id, tmp)
-        else:
+        if args.scenario in DESKTOP:
             fn, bus = DESKTOP[args.scenario]
-            s = Session(args.out)
             u = Unpacked(deb, args.app_id, tmp)
-            u.use(s)
-            s.start_x()
-            s.start_wm()
-            if bus:
-                s.start_bus()
-            else:
-                # No bus, and none started on demand either.
-                s.env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
-            fn(s, u)
-    except Failure as e:
-        if s:
+            with Desktop(args.out, desktop="openbox", bus=bus, env=dict(u.env(), GTK_THEME="Adwaita"),
+                         clean_out=True) as d:
+                try:
+                    fn(Session(d), u)
+                except Failure as e:
+                    d.failure(str(e))
+                    print("FAIL: %s" % e, file=sys.stderr)
+                    return 1
+                finally:
+                    # Copies a launcher started are no children of the
+                    # desktop's; the program's path is this run's own.
+                    for pid in running(u.bin):
+                        stop_pid(pid)
+        else:
+            shutil.rmtree(args.out, ignore_errors=True)
+            os.makedirs(args.out)
             try:
-                s.x("import", "-window", "root", os.path.join(args.out, "failure.png"))
-            except Exception:
-                pass
-        print("FAIL: %s" % e, file=sys.stderr)
-        return 1
+                if args.scenario == "install":
+                    scenario_install(args, tmp)
+                else:
+                    PLAIN[args.scenario](deb, args.app_id, tmp)
+            except Failure as e:
+                print("FAIL: %s" % e, file=sys.stderr)
+                return 1
     finally:
-        if s:
-            # Copies a launcher started are not the session's children; the
-            # program's path is this run's own, so these are ours.
-            for pid in running(os.path.join(tmp, "root/usr/bin", COMMAND)):
-                stop_pid(pid)
-            s.close()
         shutil.rmtree(tmp, ignore_errors=True)
     print("%s passed in %.1f s" % (args.scenario, time.monotonic() - started))
     return 0
