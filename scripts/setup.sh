@@ -11,6 +11,8 @@ packages=(
   xvfb openbox xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core python3-pyatspi
   procps
+  dpkg-dev desktop-file-utils appstream lintian dex libgtk-3-bin gir1.2-gtk-3.0 python3-gi xterm
+  librsvg2-bin librsvg2-common
 )
 
 missing=()

@@ -11,6 +11,8 @@
 #include "GtkTimers.h"
 #include "KeyFileStore.h"
 #include "Exception.h"
+#include "Native.h"
+#include "SingleInstance.h"
 #include "TForm.h"
 
 Backend& CurrentBackend() { return gtkb::Gtk(); }
@@ -66,25 +68,43 @@ void GtkBackend::Initialize() {
     // program on a display probes GL visuals and keeps the driver loaded,
     // tens of megabytes for nothing.
     g_setenv("GDK_GL", "disable", FALSE);
+    // Docks and panels match the window to the desktop entry by this id:
+    // WM_CLASS on X11 (both parts), the app id on Wayland.
+    g_set_prgname(VELK_APP_ID);
     if (!gtk_init_check(&argc_, &argv_)) {
         std::fprintf(stderr, "%s: cannot open the display\n", g_get_prgname() ? g_get_prgname() : "program");
         std::exit(1);
     }
     initialized_ = true;
+    gdk_set_program_class(VELK_APP_ID);  // GTK's own would be capitalized
     double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
     scale_ = dpi > 0 ? dpi / 96.0 : 1.0;
     LoadStyle();
 }
 
+bool GtkBackend::ClaimInstance() {
+    Initialize();
+    // Per display: the same user may run a copy on each of two displays.
+    instance_ = std::make_unique<SingleInstance>(VELK_APP_ID, gdk_display_get_name(gdk_display_get_default()));
+    bool first = instance_->Claim([] { native::ShowRequested(); },
+                                  [](const std::exception& E) { native::ShowError(E); });
+    // A launcher shows this start as busy until it maps a window, and it
+    // maps none: tell it the start is over, before the program ends.
+    if (!first) {
+        gdk_notify_startup_complete();
+        gdk_display_flush(gdk_display_get_default());
+    }
+    return first;
+}
+
 void GtkBackend::TitleChanged(const std::string& Title) {
     title_ = Title;
     if (Title.empty()) return;
-    // The desktop knows the program by this name: taskbar entries, WM_CLASS.
+    // The desktop shows the program by this name: taskbar entries.
     if (!nameSet_) {
         g_set_application_name(Title.c_str());
         nameSet_ = true;
     }
-    if (initialized_) gdk_set_program_class(Title.c_str());
     for (TForm* form : Forms())
         if (FormWindow* window = WindowOf(form)) window->TitleChanged();
 }

@@ -13,6 +13,7 @@
 namespace gtkb {
 
 class FormWindow;
+class SingleInstance;
 class TimerSource;
 
 // The layer on GTK 3: forms are GtkWindows with their controls placed on a
@@ -30,6 +31,7 @@ public:
     }
 
     void Initialize() override;
+    bool ClaimInstance() override;
     void TitleChanged(const std::string& Title) override;
     std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form) override;
     std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) override;
@@ -62,6 +64,7 @@ private:
     double scale_ = 1.0;
     std::string title_;
     std::unique_ptr<TimerSource> timers_;
+    std::unique_ptr<SingleInstance> instance_;
     GtkCssProvider* css_ = nullptr;
     std::map<std::pair<std::string, int>, std::string> fontClasses_;
     std::map<const TIcon*, GdkPixbuf*> pictures_;

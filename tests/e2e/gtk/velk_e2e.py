@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harness import Desktop  # noqa: E402
 
 KEY = "Software\\Brackle\\VelkTime"
+APP_ID = "org.brackle.VelkTime"
 POLL = 0.02
 TIMEOUT = 20.0  # generous: a loaded CI machine may have two cores
 
@@ -261,7 +262,9 @@ def scenario_first_run(s, program):
     p = s.program(program)
     wid = main_window(s)
     check(s.wm_state(wid) == "Iconic", "the main window does not start minimized")
-    check('"VelkTime"' in s.wm_class(wid), "WM_CLASS does not name VelkTime: " + s.wm_class(wid))
+    # Both parts are the desktop entry's id, so that panels match the window to it.
+    check(s.wm_class(wid).split("=", 1)[-1].strip() == '"%s", "%s"' % (APP_ID, APP_ID),
+          "WM_CLASS is not the application id: " + s.wm_class(wid))
     check(s.stored() == {"MPInterval": "180", "RBInterval": "1800"},
           "first run stored %s, not 180 and 1800" % s.stored())
     frame = wait_for(lambda: s.a11y.one(p.pid, "frame", "Velk Timer"), "the main window in the accessibility tree")
