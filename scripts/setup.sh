@@ -4,13 +4,15 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config googletest libgtest-dev libbenchmark-dev
+  cmake ninja-build g++ pkg-config googletest libgtest-dev
   libgtk-3-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686 file
   wine wine32:i386 fonts-wine
   xvfb openbox xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core python3-pyatspi
   procps
+  dpkg-dev desktop-file-utils appstream lintian dex libgtk-3-bin gir1.2-gtk-3.0 python3-gi xterm
+  librsvg2-bin librsvg2-common
 )
 
 missing=()

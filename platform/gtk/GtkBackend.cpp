@@ -11,7 +11,9 @@
 #include "FormWindow.h"
 #include "GtkTimers.h"
 #include "KeyFileStore.h"
-#include "TApplication.h"
+#include "Exception.h"
+#include "Native.h"
+#include "SingleInstance.h"
 #include "TForm.h"
 
 Backend& CurrentBackend() { return gtkb::Gtk(); }
@@ -67,26 +69,45 @@ void GtkBackend::Initialize() {
     // program on a display probes GL visuals and keeps the driver loaded,
     // tens of megabytes for nothing.
     g_setenv("GDK_GL", "disable", FALSE);
+    // Docks and panels match the window to the desktop entry by this id:
+    // WM_CLASS on X11 (both parts), the app id on Wayland.
+    g_set_prgname(VELK_APP_ID);
     if (!gtk_init_check(&argc_, &argv_)) {
         std::fprintf(stderr, "%s: cannot open the display\n", g_get_prgname() ? g_get_prgname() : "program");
         std::exit(1);
     }
     initialized_ = true;
+    gdk_set_program_class(VELK_APP_ID);  // GTK's own would be capitalized
     double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
     scale_ = dpi > 0 ? dpi / 96.0 : 1.0;
     LoadStyle();
 }
 
+bool GtkBackend::ClaimInstance() {
+    Initialize();
+    // Per display: the same user may run a copy on each of two displays.
+    instance_ = std::make_unique<SingleInstance>(VELK_APP_ID, gdk_display_get_name(gdk_display_get_default()));
+    bool first = instance_->Claim([] { native::ShowRequested(); },
+                                  [](const std::exception& E) { native::ShowError(E); });
+    // A launcher shows this start as busy until it maps a window, and it
+    // maps none: tell it the start is over, before the program ends.
+    if (!first) {
+        gdk_notify_startup_complete();
+        gdk_display_flush(gdk_display_get_default());
+    }
+    return first;
+}
+
 void GtkBackend::TitleChanged(const std::string& Title) {
     title_ = Title;
     if (Title.empty()) return;
-    // The desktop knows the program by this name: taskbar entries, WM_CLASS.
+    // The desktop shows the program by this name: taskbar entries.
     if (!nameSet_) {
         g_set_application_name(Title.c_str());
         nameSet_ = true;
     }
-    if (initialized_) gdk_set_program_class(Title.c_str());
-    for (auto& [form, window] : windows_) window->TitleChanged();
+    for (TForm* form : Forms())
+        if (FormWindow* window = WindowOf(form)) window->TitleChanged();
 }
 
 int GtkBackend::Px(int LayoutPixels) const { return static_cast<int>(std::lround(LayoutPixels * scale_)); }
@@ -186,7 +207,12 @@ void GtkBackend::LoadStyle() {
         gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css_),
                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
-    gtk_css_provider_load_from_data(css_, css.c_str(), -1, nullptr);
+    GError* error = nullptr;
+    if (!gtk_css_provider_load_from_data(css_, css.c_str(), -1, &error)) {
+        std::string why = error ? error->message : "unknown error";
+        if (error) g_error_free(error);
+        throw Exception("Cannot load the program's style: " + why);
+    }
 }
 
 GdkPixbuf* GtkBackend::Picture(const TIcon& Icon) {
@@ -205,14 +231,7 @@ GdkPixbuf* GtkBackend::Picture(const TIcon& Icon) {
     return pixbuf;
 }
 
-void GtkBackend::Register(const TForm* Form, FormWindow* Window) { windows_[Form] = Window; }
-
-void GtkBackend::Unregister(const TForm* Form) { windows_.erase(Form); }
-
-FormWindow* GtkBackend::WindowOf(const TForm* Form) const {
-    auto it = Form ? windows_.find(Form) : windows_.end();
-    return it == windows_.end() ? nullptr : it->second;
-}
+FormWindow* GtkBackend::WindowOf(const TForm* Form) { return Form ? static_cast<FormWindow*>(Form->Peer()) : nullptr; }
 
 std::unique_ptr<FormPeer> GtkBackend::CreateFormPeer(TForm& Form) {
     Initialize();
@@ -315,11 +334,11 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
 }
 
 void GtkBackend::MinimizeApplication() {
-    if (FormWindow* w = WindowOf(Application->MainForm())) w->Iconify();
+    if (FormWindow* w = WindowOf(MainForm())) w->Iconify();
 }
 
 void GtkBackend::RestoreApplication() {
-    if (FormWindow* w = WindowOf(Application->MainForm())) w->Restore();
+    if (FormWindow* w = WindowOf(MainForm())) w->Restore();
 }
 
 std::unique_ptr<RegKeyPeer> GtkBackend::OpenRegistryKey(TRootKey Root, const std::string& Path, bool CanCreate) {
