@@ -223,6 +223,7 @@ void FormWindow::AddControl(TControl& Control, GtkWidget* Fixed) {
             gtk_box_pack_start(GTK_BOX(box), radio, TRUE, TRUE, 0);
             item.Radios.push_back(radio);
         }
+        GroupRelation(item.Radios);
     } else if (dynamic_cast<TBevel*>(&Control)) {
         item.Widget = gtk_drawing_area_new();
         g_signal_connect(item.Widget, "draw", G_CALLBACK(DrawBevel), &item);
@@ -235,8 +236,15 @@ void FormWindow::AddControl(TControl& Control, GtkWidget* Fixed) {
         if (GdkPixbuf* picture = image->Picture ? owner_.Picture(*image->Picture) : nullptr) {
             int w = image->Stretch ? owner_.Px(image->Width) : owner_.Px(gdk_pixbuf_get_width(picture));
             int h = image->Stretch ? owner_.Px(image->Height) : owner_.Px(gdk_pixbuf_get_height(picture));
-            GdkPixbuf* scaled = gdk_pixbuf_scale_simple(picture, std::max(w, 1), std::max(h, 1), GDK_INTERP_BILINEAR);
-            gtk_image_set_from_pixbuf(GTK_IMAGE(item.Widget), scaled);
+            // Drawn in the screen's own pixels (GDK_SCALE), from the
+            // picture drawn nearest that size: crisp on a scaled screen.
+            int scale = std::max(gtk_widget_get_scale_factor(window_), 1);
+            picture = owner_.Picture(*image->Picture, std::max(w, 1) * scale);
+            GdkPixbuf* scaled = gdk_pixbuf_scale_simple(picture, std::max(w, 1) * scale, std::max(h, 1) * scale,
+                                                        GDK_INTERP_BILINEAR);
+            cairo_surface_t* surface = gdk_cairo_surface_create_from_pixbuf(scaled, scale, nullptr);
+            gtk_image_set_from_surface(GTK_IMAGE(item.Widget), surface);
+            cairo_surface_destroy(surface);
             g_object_unref(scaled);
         }
         gtk_widget_set_halign(item.Widget, GTK_ALIGN_START);
@@ -247,6 +255,25 @@ void FormWindow::AddControl(TControl& Control, GtkWidget* Fixed) {
     }
     gtk_fixed_put(GTK_FIXED(Fixed), item.Widget, owner_.Px(Control.Left), owner_.Px(Control.Top));
     Update(item, true);
+}
+
+void FormWindow::GroupRelation(const std::vector<GtkWidget*>& Radios) {
+    // A screen reader says "1 of 5" from the members GTK lists for a radio
+    // (its whole GTK group, the hidden "none" stand-in too): each item lists
+    // the visible items alone. GTK builds its list at the first ask and
+    // keeps what it then finds while the group stays the same; the order is
+    // GTK's own, the last item first, which readers count from.
+    std::vector<AtkObject*> members;
+    for (auto it = Radios.rbegin(); it != Radios.rend(); ++it) members.push_back(gtk_widget_get_accessible(*it));
+    for (AtkObject* member : members) {
+        AtkRelationSet* set = atk_object_ref_relation_set(member);
+        if (AtkRelation* gtks = atk_relation_set_get_relation_by_type(set, ATK_RELATION_MEMBER_OF))
+            atk_relation_set_remove(set, gtks);
+        AtkRelation* ours = atk_relation_new(members.data(), static_cast<gint>(members.size()), ATK_RELATION_MEMBER_OF);
+        atk_relation_set_add(set, ours);
+        g_object_unref(ours);
+        g_object_unref(set);
+    }
 }
 
 GtkWidget* FormWindow::BuildMenuBar() {
@@ -381,7 +408,14 @@ void FormWindow::Update(Item& I, bool Initial) {
 }
 
 void FormWindow::UpdateForm() {
-    gtk_window_set_title(Window(), form_.Caption.Get().c_str());
+    // Panels label a window's entry by its title (_NET_WM_NAME), and the
+    // entry of the minimized program reads the program's name. Only while
+    // iconified, when no title bar shows it, does the main window carry
+    // that name; shown, its title bar reads the form's caption. A screen
+    // reader names the window by its caption throughout.
+    bool entryOnly = &form_ == Application->MainForm() && (iconified_ || iconifyPending_) && !owner_.Title().empty();
+    gtk_window_set_title(Window(), entryOnly ? owner_.Title().c_str() : form_.Caption.Get().c_str());
+    atk_object_set_name(gtk_widget_get_accessible(window_), form_.Caption.Get().c_str());
     gtk_widget_set_size_request(fixed_, owner_.Px(form_.ClientWidth), owner_.Px(form_.ClientHeight));
     // A disabled window takes no input: the layer disables the program's
     // windows while a modal box or dialog is open.
@@ -420,6 +454,7 @@ void FormWindow::ApplyFunctions() {
 }
 
 void FormWindow::TitleChanged() {
+    UpdateForm();  // the minimized main window is titled by the program's name
     // A minimized program shows on the taskbar under its own name rather
     // than under the main window's caption.
     GdkWindow* gdk = gtk_widget_get_window(window_);
@@ -457,12 +492,15 @@ void FormWindow::Iconify() {
     if (!gtk_widget_get_visible(window_)) {
         // Mapped with the initial state iconic: the window never flashes up.
         iconifyPending_ = true;
+        UpdateForm();
         gtk_widget_show(window_);
     }
 }
 
 void FormWindow::Restore() {
     iconifyPending_ = false;
+    iconified_ = false;
+    UpdateForm();
     gtk_window_deiconify(Window());
     gtk_widget_show(window_);
     gtk_window_present_with_time(Window(), gtk_get_current_event_time());
@@ -505,6 +543,7 @@ gboolean FormWindow::OnWindowState(GtkWidget*, GdkEventWindowState* Event, gpoin
     self->iconified_ = iconified;
     self->iconifyPending_ = false;
     if (&self->form_ != Application->MainForm()) return FALSE;
+    self->UpdateForm();  // the entry's name or the caption, see there
     // The user minimized or restored the program through its main window.
     if (iconified && !Application->Minimized()) native::ApplicationMinimized();
     else if (!iconified && Application->Minimized()) native::ApplicationRestored();

@@ -58,6 +58,7 @@ public:
 private:
     void BuildControls(TWinControl& Parent, GtkWidget* Fixed);
     void AddControl(TControl& Control, GtkWidget* Fixed);
+    void GroupRelation(const std::vector<GtkWidget*>& Radios);
     GtkWidget* BuildMenuBar();
     GtkWidget* BuildMenuItem(TMenuItem& Item);
     void LinkLabels(TWinControl& Parent);

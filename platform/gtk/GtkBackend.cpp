@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <fontconfig/fontconfig.h>
 
@@ -12,6 +13,7 @@
 #include "KeyFileStore.h"
 #include "TApplication.h"
 #include "TForm.h"
+#include "WindowIcons.h"
 
 Backend& CurrentBackend() { return gtkb::Gtk(); }
 
@@ -71,9 +73,19 @@ void GtkBackend::Initialize() {
         std::exit(1);
     }
     initialized_ = true;
+    // The layouts are placed by pixel and their texts are English: a
+    // right-to-left locale must not mirror half of them (menu order, bar
+    // fill, radio circles) while the positions stay.
+    gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
     double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
     scale_ = dpi > 0 ? dpi / 96.0 : 1.0;
     LoadStyle();
+    // Every window, boxes too, carries the program's icon at each size, so
+    // that panels and docks draw the one they need without scaling.
+    GList* icons = nullptr;
+    for (std::size_t i = 0; i < WindowIconCount; ++i) icons = g_list_append(icons, Decode(WindowIcons[i]));
+    gtk_window_set_default_icon_list(icons);
+    g_list_free(icons);  // the pictures stay in pictures_
 }
 
 void GtkBackend::TitleChanged(const std::string& Title) {
@@ -174,10 +186,11 @@ void GtkBackend::LoadStyle() {
 .velk-form progressbar progress { min-height: 0; min-width: 0; border-radius: 0; }
 .velk-form frame > border { border-radius: 0; }
 )";
-    char size[32];
+    char size[G_ASCII_DTOSTR_BUF_SIZE];
     for (auto& [key, name] : fontClasses_) {
         TFont font{key.first, key.second};
-        std::snprintf(size, sizeof size, "%.2f", FontPixels(font));
+        // CSS takes a decimal point whatever the locale writes numbers with.
+        g_ascii_formatd(size, sizeof size, "%.2f", FontPixels(font));
         css += "." + name + " { font-family: \"" + FontFamilies(font) + "\"; font-size: " + size + "px; }\n";
     }
     if (!css_) {
@@ -186,6 +199,27 @@ void GtkBackend::LoadStyle() {
                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
     gtk_css_provider_load_from_data(css_, css.c_str(), -1, nullptr);
+}
+
+GdkPixbuf* GtkBackend::Decode(const TIcon& Icon) {
+    GdkPixbuf* picture = Picture(Icon);
+    if (!picture) throw Exception("The program's icon cannot be read");
+    return picture;
+}
+
+GdkPixbuf* GtkBackend::Picture(const TIcon& Icon, int Pixels) {
+    // The forms' icon shown at another size than it was drawn for (a
+    // scaled screen) is taken from the same picture drawn nearest that
+    // size, not blurred up from 32 pixels.
+    bool formIcon = Icon.Size == FormIcon.Size && std::memcmp(Icon.Data, FormIcon.Data, Icon.Size) == 0;
+    if (!formIcon || Pixels <= 0) return Picture(Icon);
+    GdkPixbuf* best = nullptr;
+    for (std::size_t i = 0; i < WindowIconCount; ++i) {
+        GdkPixbuf* picture = Decode(WindowIcons[i]);
+        if (!best || std::abs(gdk_pixbuf_get_width(picture) - Pixels) <= std::abs(gdk_pixbuf_get_width(best) - Pixels))
+            best = picture;
+    }
+    return best;
 }
 
 GdkPixbuf* GtkBackend::Picture(const TIcon& Icon) {
@@ -249,6 +283,11 @@ gboolean BoxKey(GtkWidget*, GdkEventKey* Event, gpointer State) {
     return FALSE;
 }
 
+// Seen: the box need not ask for attention any longer.
+void BoxActive(GObject* Box, GParamSpec*, gpointer) {
+    if (gtk_window_is_active(GTK_WINDOW(Box))) gtk_window_set_urgency_hint(GTK_WINDOW(Box), FALSE);
+}
+
 }  // namespace
 
 int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
@@ -258,11 +297,28 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
     GtkWindow* window = GTK_WINDOW(box);
     gtk_window_set_title(window, Caption.c_str());
     gtk_window_set_resizable(window, FALSE);
-    gtk_window_set_modal(window, TRUE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
     // A system-modal box must reach the user over whatever they work in.
     if (Flags & MB_SYSTEMMODAL) gtk_window_set_keep_above(window, TRUE);
+    // It comes by itself, on a timer, while the user types elsewhere: it
+    // asks for attention but leaves the keyboard where it is, so that the
+    // next Space or Enter meant for their editor neither dismisses it
+    // unseen nor gets lost. It takes the focus when the user clicks it or
+    // switches to it. (Mapped with a user time of 0, which every window
+    // manager reads as "do not focus".)
+    // Not marked modal to the window manager either: some (xfwm4) give a
+    // modal window the focus whatever its user time says. The program's
+    // own windows are disabled while it is open all the same.
+    bool uninvited = Flags & MB_SYSTEMMODAL;
+    gtk_window_set_modal(window, !uninvited);
+    if (uninvited) {
+        gtk_window_set_focus_on_map(window, FALSE);
+        g_signal_connect(box, "notify::is-active", G_CALLBACK(BoxActive), nullptr);
+    }
+    // It belongs to the main window, also while that is iconified, so that
+    // the window manager keeps the two together.
+    if (FormWindow* main = WindowOf(Application->MainForm())) gtk_window_set_transient_for(window, main->Window());
     atk_object_set_role(gtk_widget_get_accessible(box), ATK_ROLE_ALERT);
 
     GtkWidget* vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
@@ -299,7 +355,9 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
     g_signal_connect(box, "key-press-event", G_CALLBACK(BoxKey), &state);
 
     gtk_widget_show_all(box);
-    gtk_window_present_with_time(window, gtk_get_current_event_time());
+    // GTK passes the hint on only to a window already mapped.
+    if (uninvited) gtk_window_set_urgency_hint(window, TRUE);
+    else gtk_window_present_with_time(window, gtk_get_current_event_time());
     ProcessMessages([&state] { return state.Done; });
     gtk_widget_destroy(box);
     return IDOK;

@@ -50,6 +50,9 @@ public:
     std::string FontFamilies(const TFont& Font) const;
     double FontPixels(const TFont& Font) const;
     GdkPixbuf* Picture(const TIcon& Icon);  // owned here; null if unreadable
+    // The picture to draw Icon with at Pixels device pixels across: the
+    // program's own icon comes at the size drawn nearest above it.
+    GdkPixbuf* Picture(const TIcon& Icon, int Pixels);
 
     void Register(const TForm* Form, FormWindow* Window);
     void Unregister(const TForm* Form);
@@ -57,6 +60,7 @@ public:
 
 private:
     void LoadStyle();
+    GdkPixbuf* Decode(const TIcon& Icon);  // Picture, or an Exception
 
     int argc_ = 0;
     char** argv_ = nullptr;
