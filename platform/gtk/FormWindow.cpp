@@ -1,5 +1,7 @@
 #include "FormWindow.h"
 
+#include <gtk/gtk-a11y.h>
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -57,11 +59,17 @@ void Line(cairo_t* cr, double y, double w, double grey) {
     cairo_stroke(cr);
 }
 
-gboolean DrawBevel(GtkWidget* widget, cairo_t* cr, gpointer ItemPtr) {
+// A bevel has no widget of its own, so that a screen reader meets no empty
+// item for a line that says nothing: it is drawn on its parent's GtkFixed,
+// beneath the parent's controls, in the box the layout gives it.
+gboolean DrawBevel(GtkWidget*, cairo_t* cr, gpointer ItemPtr) {
     auto* item = static_cast<FormWindow::Item*>(ItemPtr);
     auto* bevel = dynamic_cast<TBevel*>(item->Control);
-    double w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
-    switch (bevel ? bevel->Shape : bsBox) {
+    if (!bevel || !bevel->Visible) return FALSE;
+    cairo_save(cr);
+    cairo_translate(cr, item->Bounds[0], item->Bounds[1]);
+    double w = item->Bounds[2], h = item->Bounds[3];
+    switch (bevel->Shape) {
         case bsBox:
             Edge3D(cr, 0, 0, w, h, Shadow, Highlight);
             break;
@@ -78,6 +86,7 @@ gboolean DrawBevel(GtkWidget* widget, cairo_t* cr, gpointer ItemPtr) {
             Line(cr, h - 1, w, Highlight);
             break;
     }
+    cairo_restore(cr);
     return FALSE;
 }
 
@@ -135,7 +144,7 @@ FormWindow::FormWindow(GtkBackend& Owner, TForm& Form) : owner_(Owner), form_(Fo
     gtk_widget_show_all(content_);
     // show_all maps every control; hidden ones go again.
     for (auto& [control, item] : items_)
-        if (!item.Control->Visible) gtk_widget_hide(item.Widget);
+        if (!item.Control->Visible && item.Widget) gtk_widget_hide(item.Widget);
     for (auto& [control, item] : items_)
         if (item.NoRadio) gtk_widget_hide(item.NoRadio);
 
@@ -225,8 +234,9 @@ void FormWindow::AddControl(TControl& Control, GtkWidget* Fixed) {
         }
         GroupRelation(item.Radios);
     } else if (dynamic_cast<TBevel*>(&Control)) {
-        item.Widget = gtk_drawing_area_new();
-        g_signal_connect(item.Widget, "draw", G_CALLBACK(DrawBevel), &item);
+        g_signal_connect(Fixed, "draw", G_CALLBACK(DrawBevel), &item);  // no widget: see DrawBevel
+        Update(item, true);
+        return;
     } else if (auto* panel = dynamic_cast<TPanel*>(&Control)) {
         item.Widget = item.Fixed = gtk_fixed_new();
         g_signal_connect(item.Widget, "draw", G_CALLBACK(DrawPanel), &item);
@@ -276,7 +286,39 @@ void FormWindow::GroupRelation(const std::vector<GtkWidget*>& Radios) {
     }
 }
 
+namespace {
+
+AtkActionIface* menuItemAction = nullptr;
+gboolean (*gtkMenuItemAction)(AtkAction*, gint) = nullptr;
+
+// A screen reader chooses an item of a closed menu: GTK's own action grabs
+// for the menu, which has no window yet, and then looks for the menu among
+// the item's ancestors up to the root, which is none of its accessibles:
+// CRITICALs every time (gtk_grab_add, gtk_accessible_get_widget). An item
+// that opens no menu is activated as a click on it would, as the user
+// chose it; one that opens a menu is left to GTK.
+gboolean ChooseMenuItem(AtkAction* Action, gint Index) {
+    GtkWidget* item = gtk_accessible_get_widget(GTK_ACCESSIBLE(Action));
+    if (Index != 0 || !item || !GTK_IS_MENU_ITEM(item) || gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)))
+        return gtkMenuItemAction(Action, Index);
+    if (!gtk_widget_is_sensitive(item) || !gtk_widget_get_visible(item)) return FALSE;
+    gtk_menu_item_activate(GTK_MENU_ITEM(item));
+    return TRUE;
+}
+
+void TakeMenuItemAction() {
+    if (menuItemAction) return;
+    auto* cls = static_cast<GTypeClass*>(g_type_class_ref(GTK_TYPE_MENU_ITEM_ACCESSIBLE));
+    menuItemAction = static_cast<AtkActionIface*>(g_type_interface_peek(cls, ATK_TYPE_ACTION));
+    if (!menuItemAction) return;
+    gtkMenuItemAction = menuItemAction->do_action;
+    menuItemAction->do_action = ChooseMenuItem;
+}
+
+}  // namespace
+
 GtkWidget* FormWindow::BuildMenuBar() {
+    TakeMenuItemAction();
     GtkWidget* bar = gtk_menu_bar_new();
     for (TMenuItem* item : form_.Menu->Items) gtk_menu_shell_append(GTK_MENU_SHELL(bar), BuildMenuItem(*item));
     return bar;
@@ -356,6 +398,11 @@ void FormWindow::Update(Item& I, bool Initial) {
     // Moving a child makes GtkFixed lay out and redraw everything, even to
     // the same place: only a real change of geometry is passed on.
     std::array<int, 4> bounds{owner_.Px(c.Left), owner_.Px(c.Top), w, h};
+    if (!I.Widget) {  // drawn on its parent
+        I.Bounds = bounds;
+        gtk_widget_queue_draw(I.Parent);
+        return;
+    }
     if (Initial || bounds != I.Bounds) {
         I.Bounds = bounds;
         gtk_fixed_move(GTK_FIXED(I.Parent), I.Widget, bounds[0], bounds[1]);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fontconfig/fontconfig.h>
+#include <gdk/gdkx.h>
 
 #include "Constants.h"
 #include "FormWindow.h"
@@ -288,6 +289,18 @@ void BoxActive(GObject* Box, GParamSpec*, gpointer) {
     if (gtk_window_is_active(GTK_WINDOW(Box))) gtk_window_set_urgency_hint(GTK_WINDOW(Box), FALSE);
 }
 
+// Marks Box, on X11, as transient for its whole window group.
+void TransientForGroup(GtkWidget* Box) {
+    gtk_widget_realize(Box);
+    GdkWindow* window = gtk_widget_get_window(Box);
+    if (!window || !GDK_IS_X11_WINDOW(window)) return;
+    GdkDisplay* display = gdk_window_get_display(window);
+    Window root = gdk_x11_window_get_xid(gdk_screen_get_root_window(gdk_window_get_screen(window)));
+    gdk_x11_display_error_trap_push(display);
+    XSetTransientForHint(gdk_x11_display_get_xdisplay(display), gdk_x11_window_get_xid(window), root);
+    if (gdk_x11_display_error_trap_pop(display)) throw Exception("Cannot give the box its owner");
+}
+
 }  // namespace
 
 int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
@@ -316,9 +329,13 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
         gtk_window_set_focus_on_map(window, FALSE);
         g_signal_connect(box, "notify::is-active", G_CALLBACK(BoxActive), nullptr);
     }
-    // It belongs to the main window, also while that is iconified, so that
-    // the window manager keeps the two together.
-    if (FormWindow* main = WindowOf(Application->MainForm())) gtk_window_set_transient_for(window, main->Window());
+    // It belongs to the main window, so that it cannot slip behind the
+    // disabled main window. While that is iconified, the box belongs to the
+    // program's group of windows instead (WM_TRANSIENT_FOR the root window):
+    // mutter would bring an iconified window back up with a transient of it.
+    FormWindow* main = WindowOf(Application->MainForm());
+    if (main && !main->Iconified()) gtk_window_set_transient_for(window, main->Window());
+    else if (main) TransientForGroup(box);
     atk_object_set_role(gtk_widget_get_accessible(box), ATK_ROLE_ALERT);
 
     GtkWidget* vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);

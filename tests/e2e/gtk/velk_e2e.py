@@ -52,10 +52,35 @@ def wait_for(fn, what, timeout=TIMEOUT):
     raise Failure("timed out waiting for %s%s" % (what, " (last error: %s)" % last_error if last_error else ""))
 
 
+def wm_ready(s):
+    return "window id" in s.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+
+
+def panel_ready(wm_class):
+    return lambda s: bool(s.x("xdotool", "search", "--onlyvisible", "--class", wm_class).split())
+
+
+# The desktops the program is tried on: the processes that make each, in
+# order, with how to tell each one is ready. Panels label an entry by the
+# window's _NET_WM_NAME and draw its _NET_WM_ICON.
+DESKTOPS = {
+    "openbox": [("openbox", ["openbox", "--sm-disable"], wm_ready)],
+    "openbox+tint2": [("openbox", ["openbox", "--sm-disable"], wm_ready),
+                      ("tint2", ["tint2"], panel_ready("tint2"))],
+    "xfwm4+xfce4-panel": [("xfwm4", ["xfwm4", "--compositor=off", "--sm-client-disable"], wm_ready),
+                          ("xfce4-panel", ["xfce4-panel", "--sm-client-disable"], panel_ready("xfce4-panel"))],
+    "mutter": [("mutter", ["mutter", "--x11", "--replace", "--sm-disable"], wm_ready)],
+}
+
+# Lines on the program's stderr that are not ours to mend: none so far.
+STDERR_ALLOWED = []
+
+
 class Session:
     """A private desktop: X server, window manager and session bus."""
 
-    def __init__(self, out):
+    def __init__(self, out, desktop="openbox"):
+        self.desktop = desktop
         self.out = out
         self.procs = []  # (name, Popen), stopped in reverse order
         self.root = tempfile.mkdtemp(prefix="velk-e2e-")
@@ -101,8 +126,9 @@ class Session:
 
     def start(self):
         self.start_x()
-        self.start_wm()
+        # Before the window manager: mutter and xfce4-panel need the bus.
         self.start_bus()
+        self.start_wm()
 
     def start_x(self):
         r, w = os.pipe()
@@ -123,9 +149,10 @@ class Session:
         self.env["DISPLAY"] = ":" + data.decode().strip()
 
     def start_wm(self):
-        log = open(os.path.join(self.out, "openbox.log"), "w")
-        self.spawn("openbox", ["openbox", "--sm-disable"], stdout=log, stderr=log)
-        wait_for(lambda: "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), "the window manager")
+        for name, argv, ready in DESKTOPS[self.desktop]:
+            log = open(os.path.join(self.out, name + ".log"), "w")
+            self.spawn(name, argv, stdout=log, stderr=log)
+            wait_for(lambda: ready(self), name + " to be ready")
 
     def start_bus(self):
         r, w = os.pipe()
@@ -181,6 +208,10 @@ class Session:
         self.activate(wid)
         wait_for(lambda: self.wm_state(wid) == "Normal" and self.viewable(wid), "window %s to show" % wid)
 
+    def shot_root(self, name):
+        """The whole screen, panels and all."""
+        self.x("import", "-window", "root", os.path.join(self.out, name))
+
     def screenshot(self, wid, name):
         path = os.path.join(self.out, name)
         wait_for(lambda: self.viewable(wid), "window %s to show for %s" % (wid, name))
@@ -206,9 +237,29 @@ class Session:
         cp.read(self.settings)
         return dict(cp[KEY]) if cp.has_section(KEY) else {}
 
-    def program(self, path):
+    def program(self, path, **env):
         log = open(os.path.join(self.out, "program.log"), "a")
-        return self.spawn("VelkTime", [path], stdout=log, stderr=log)
+        return self.spawn("VelkTime", [path], stdout=log, stderr=log, env=dict(self.env, **env))
+
+    def program_warnings(self):
+        """Lines of the program's output that report a GTK or GLib problem."""
+        path = os.path.join(self.out, "program.log")
+        if not os.path.exists(path):
+            return []
+        with open(path, errors="replace") as f:
+            return [line.rstrip() for line in f if re.search(r"CRITICAL|WARNING", line)
+                    and not any(re.search(allowed, line) for allowed in STDERR_ALLOWED)]
+
+    def props(self, wid, *names):
+        return self.x("xprop", "-id", wid, *names)
+
+    def prop_window(self, wid, name):
+        m = re.search(r"window id # (0x[0-9a-f]+)", self.props(wid, name))
+        return int(m.group(1), 16) if m else None
+
+    def active_window(self):
+        m = re.search(r"window id # (0x[0-9a-f]+)", self.x("xprop", "-root", "_NET_ACTIVE_WINDOW"))
+        return int(m.group(1), 16) if m else None
 
 
 class A11y:
@@ -296,7 +347,19 @@ class A11y:
 
 
 def main_window(s):
-    return wait_for(lambda: (s.managed("Velk Timer") or [None])[0], "the main window 'Velk Timer'")
+    """The main window: titled "Velk Timer", or "VelkTime" (the taskbar
+    entry's name) while minimized; the one of ours that is not a box."""
+    def look():
+        for title in ("Velk Timer", "VelkTime"):
+            for wid in s.managed(title):
+                if "_NET_WM_WINDOW_TYPE_NORMAL" in s.props(wid, "_NET_WM_WINDOW_TYPE"):
+                    return wid
+        return None
+    return wait_for(look, "the main window")
+
+
+def box_windows(s, title="VelkTime"):
+    return [w for w in s.managed(title) if "_NET_WM_WINDOW_TYPE_DIALOG" in s.props(w, "_NET_WM_WINDOW_TYPE")]
 
 
 def bars(s, pid):
@@ -310,7 +373,7 @@ def box(s, pid, text):
     def look():
         for alert in s.a11y.find(pid, "alert"):
             if text in s.a11y.texts(alert):
-                ids = s.managed(alert.get_name())
+                ids = box_windows(s, alert.get_name())
                 if ids:
                     return ids[-1], alert
         return None
@@ -410,7 +473,7 @@ def scenario_reminders(s, program):
             for alert in s.a11y.find(p.pid, "alert"):
                 texts = s.a11y.texts(alert)
                 for text in ("Rest break", "Micro-pause"):
-                    if text in texts and s.managed(alert.get_name()):
+                    if text in texts and box_windows(s, alert.get_name()):
                         return text, alert
             return None
         text, alert = wait_for(next_box, "the rest-break box")
@@ -420,7 +483,7 @@ def scenario_reminders(s, program):
         s.a11y.press(ok_button(s, p.pid, alert))
         wait_for(lambda: boxes_open(s, p.pid) == 0, "OK to dismiss the micro-pause box")
     check(went_on, "the micro-pause count stopped after the first reminder")
-    bid = s.managed(alert.get_name())[-1]
+    bid = box_windows(s, alert.get_name())[-1]
     check(alert.get_name() == "VelkTime", "the rest-break box's caption is %r" % alert.get_name())
     check("_NET_WM_STATE_ABOVE" in s.net_state(bid), "the rest-break box is not kept above")
     check(bars(s, p.pid)[1] == 1.0, "the rest-break bar is not full while its reminder is open")
@@ -541,11 +604,192 @@ def scenario_intervals(s, program):
     check(p.poll() is None, "the program ended")
 
 
+def focused(s, pid, within):
+    names = [n.get_name() for n in s.a11y.walk(within) if s.a11y.has(n, "FOCUSED")]
+    return names[0] if len(names) == 1 else None
+
+
+def members(s, node):
+    """The items a screen reader counts in node's group (MEMBER_OF)."""
+    for relation in node.get_relation_set():
+        if relation.get_relation_type() == s.a11y.Atspi.RelationType.MEMBER_OF:
+            return [relation.get_target(i).get_name() for i in range(relation.get_n_targets())]
+    return []
+
+
+def scenario_accessible(s, program):
+    """The dialogs as a screen reader and the keyboard meet them, driven
+    through the accessibility bus: each radio of the Intervals dialog is one
+    of the 4 items of its group; bevels and panels, which say nothing, are
+    not in the tree; Tab goes through the controls in the layout's tab
+    order; the dialogs are transient for the main window."""
+    p = s.program(program)
+    wid = main_window(s)
+    s.restore(wid)
+    s.a11y.press(wait_for(lambda: s.a11y.one(p.pid, "menu item", "Intervals"), "the Intervals menu item"))
+    dlg = dialog(s, p.pid, "Intervals")
+    did = wait_for(lambda: (s.managed("Intervals") or [None])[0], "the Intervals window")
+    check(s.prop_window(did, "WM_TRANSIENT_FOR") == int(wid), "the Intervals dialog is not transient for the main window")
+    for group in (["3", "4", "5", "6"], ["30", "40", "50", "60"]):
+        for name in group:
+            radio = s.a11y.one(p.pid, "radio button", name, within=dlg)
+            check(sorted(members(s, radio), key=int) == group,
+                  "radio %s is one of %s" % (name, members(s, radio)))
+    silent = [(n.get_role_name(), n.get_name()) for n in s.a11y.walk(dlg)
+              if n.get_role_name() in ("drawing area", "redundant object")]
+    check(not silent, "the dialog's tree holds items that say nothing: %s" % silent)
+
+    # Tab from the first control in tab order: OK, Cancel, then each group
+    # at its selected item, and round again.
+    s.activate(did)
+    wait_for(lambda: focused(s, p.pid, dlg) == "OK", "OK to have the focus first")
+    order = ["OK"]
+    for _ in range(4):
+        before = order[-1]
+        s.keys("Tab")
+        order.append(wait_for(lambda: (focused(s, p.pid, dlg) or before) != before and focused(s, p.pid, dlg),
+                              "Tab to move on from %s" % before))
+    check(order == ["OK", "Cancel", "3", "30", "OK"], "Tab goes %s" % order)
+    s.keys("Escape")
+    wait_for(lambda: not s.a11y.find(p.pid, "dialog", "Intervals"), "Escape to close the dialog")
+
+    s.a11y.press(wait_for(lambda: s.a11y.one(p.pid, "menu item", "About"), "the About menu item"))
+    about = dialog(s, p.pid, "About")
+    aid = wait_for(lambda: (s.managed("About") or [None])[0], "the About window")
+    check(s.prop_window(aid, "WM_TRANSIENT_FOR") == int(wid), "the About box is not transient for the main window")
+    silent = [(n.get_role_name(), n.get_name()) for n in s.a11y.walk(about)
+              if n.get_role_name() in ("drawing area", "redundant object")]
+    check(not silent, "the About box's tree holds items that say nothing: %s" % silent)
+    s.activate(aid)
+    wait_for(lambda: focused(s, p.pid, about) == "OK", "OK to have the focus in the About box")
+    s.keys("Tab")
+    check(focused(s, p.pid, about) == "OK", "Tab left the About box's only control")
+    with open(os.path.join(s.out, "a11y-tree.txt"), "w") as f:
+        f.write(s.a11y.dump())
+    s.keys("Return")
+    wait_for(lambda: not s.a11y.find(p.pid, "dialog", "About"), "Enter to close the About box")
+    check(p.poll() is None, "the program ended")
+
+
+ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+
+
+def icon_sizes(s, wid):
+    """The sizes of the pictures in a window's _NET_WM_ICON, as a panel reads them."""
+    text = s.x("xprop", "-id", wid, "-notype", "32c", "_NET_WM_ICON", timeout=30)
+    values = [int(v) for v in re.findall(r"\d+", text.partition("=")[2])]
+    sizes = []
+    while len(values) >= 2:
+        w, h = values[0], values[1]
+        sizes.append((w, h))
+        values = values[2 + w * h:]
+    return sizes
+
+
+def group_leader(s, wid):
+    m = re.search(r"group leader: (0x[0-9a-f]+)", s.props(wid, "WM_HINTS"))
+    return m and int(m.group(1), 16)
+
+
+def typist(s, path):
+    """Types into the focused window, in rounds of letters, Return, Space and
+    Escape (what dismisses a box), and says what the window should have got."""
+    sent = []
+    def round_():
+        s.x("xdotool", "type", "--delay", "20", "ab cd")
+        s.keys("Return", "space", "Escape")
+        sent.append("ab cd\n \x1b")
+    def received():
+        with open(path, "rb") as f:
+            return f.read().decode(errors="replace")
+    return round_, lambda: "".join(sent), received
+
+
+def scenario_desktop(s, program):
+    """On this desktop: the minimized program's taskbar entry is named
+    VelkTime and has the program's icon at every size (read as a panel reads
+    them); a reminder that comes while the user types in another window
+    leaves every key with that window and the focus there, stays open, above
+    and asking for attention, transient for the main window; clicked (made
+    active), Enter dismisses it. Restored, the title bar reads Velk Timer."""
+    s.seed("[%s]\nMPInterval=3\nRBInterval=100000\n" % KEY)
+    typed = os.path.join(s.root, "typed.txt")
+    log = open(os.path.join(s.out, "xterm.log"), "w")
+    s.spawn("xterm", ["xterm", "-title", "work", "-e", "sh", "-c", "stty -icanon; exec cat > " + typed],
+            stdout=log, stderr=log)
+    xterm = wait_for(lambda: (s.managed("work") or [None])[0], "the xterm")
+    wait_for(lambda: os.path.exists(typed), "the xterm's shell")
+    s.activate(xterm)
+    wait_for(lambda: s.active_window() == int(xterm), "the xterm to have the focus")
+
+    p = s.program(program)
+    wid = main_window(s)
+    wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to start minimized")
+    # The panel's view of the entry: its name and its pictures.
+    check('"VelkTime"' in s.props(wid, "_NET_WM_NAME"),
+          "the minimized entry is not named VelkTime: " + s.props(wid, "_NET_WM_NAME"))
+    check('"VelkTime"' in s.props(wid, "_NET_WM_ICON_NAME"), "the icon name is not VelkTime")
+    sizes = icon_sizes(s, wid)
+    check(sizes == [(n, n) for n in ICON_SIZES], "the window's icons are %s" % sizes)
+    check(s.a11y.one(p.pid, "frame", "Velk Timer"), "a screen reader does not read the window as Velk Timer")
+
+    # Type while the reminder comes, and some more once it is there.
+    round_, sent, received = typist(s, typed)
+    end = time.monotonic() + TIMEOUT
+    while not box_windows(s) and time.monotonic() < end:
+        round_()
+    bids = box_windows(s)
+    check(bids, "no reminder box came")
+    bid = bids[-1]
+    for _ in range(3):
+        round_()
+    wait_for(lambda: len(received()) >= len(sent()), "the typed keys to arrive in the xterm")
+    check(received() == sent(), "keys went astray: sent %r, the xterm got %r" % (sent(), received()))
+    check(s.active_window() == int(xterm), "the reminder took the focus from the window the user types in")
+    check(box(s, p.pid, "Micro-pause"), "the reminder box is not open")
+    state = s.net_state(bid)
+    check("_NET_WM_STATE_ABOVE" in state, "the box is not kept above: " + state)
+    check("urgency hint bit is set" in s.props(bid, "WM_HINTS"), "the box does not ask for attention")
+    # Owned by the program's windows as a group while the main window is
+    # iconified (transient for the root window): above all of them, and
+    # not bringing the main window up with it.
+    root = int(re.search(r"Window id: (0x[0-9a-f]+)", s.x("xwininfo", "-root")).group(1), 16)
+    check(s.prop_window(bid, "WM_TRANSIENT_FOR") == root, "the box is not transient for the program's group")
+    check(group_leader(s, bid) == group_leader(s, wid), "the box is not in the main window's group")
+    check(s.wm_state(wid) == "Iconic", "the reminder restored the main window")
+    s.shot_root("desktop-reminder.png")
+
+    # The user switches to it: now Enter is for the box.
+    s.activate(bid)
+    wait_for(lambda: s.active_window() == int(bid), "the box to take the focus when activated")
+    s.keys("Return")
+    wait_for(lambda: not box_windows(s), "Enter to dismiss the activated box")
+    check(received() == sent(), "the xterm got keys meant for the box")
+
+    s.restore(wid)
+    wait_for(lambda: '"Velk Timer"' in s.props(wid, "_NET_WM_NAME"), "the restored window's title to read Velk Timer")
+    s.screenshot(wid, "main-window.png")
+    s.shot_root("desktop-restored.png")
+
+    # Over the shown main window, the next box is transient for it.
+    bid, alert = box(s, p.pid, "Micro-pause")
+    check(s.prop_window(bid, "WM_TRANSIENT_FOR") == int(wid), "the box is not transient for the main window")
+    s.shot_root("desktop-reminder-over-main.png")
+    s.a11y.press(ok_button(s, p.pid, alert))
+    wait_for(lambda: not box_windows(s), "OK to dismiss the box")
+    check(p.poll() is None, "the program ended")
+
+
 SCENARIOS = {
     "first_run": scenario_first_run,
     "reminders": scenario_reminders,
     "bad_settings": scenario_bad_settings,
     "intervals": scenario_intervals,
+    "accessible": scenario_accessible,
+    "desktop_openbox": (scenario_desktop, "openbox"),
+    "desktop_tint2": (scenario_desktop, "openbox+tint2"),
+    "desktop_xfce": (scenario_desktop, "xfwm4+xfce4-panel"),
+    "desktop_mutter": (scenario_desktop, "mutter"),
 }
 
 
@@ -558,7 +802,9 @@ def main():
     shutil.rmtree(args.out, ignore_errors=True)
     os.makedirs(args.out)
 
-    s = Session(args.out)
+    scenario, desktop = SCENARIOS[args.scenario] if isinstance(SCENARIOS[args.scenario], tuple) \
+        else (SCENARIOS[args.scenario], "openbox")
+    s = Session(args.out, desktop)
     # A test runner's timeout or ^C must not leave the desktop running.
     def stop(signum, frame):
         raise SystemExit(128 + signum)
@@ -567,7 +813,7 @@ def main():
     started = time.monotonic()
     try:
         s.start()
-        SCENARIOS[args.scenario](s, os.path.abspath(args.program))
+        scenario(s, os.path.abspath(args.program))
     except Failure as e:
         # What the screen and a screen reader showed when it failed.
         try:
@@ -580,6 +826,11 @@ def main():
         return 1
     finally:
         s.close()
+    # Whatever GTK or GLib complained about is a fault of ours to mend.
+    warnings = s.program_warnings()
+    if warnings:
+        print("FAIL: the program wrote warnings:\n  " + "\n  ".join(warnings), file=sys.stderr)
+        return 1
     print("%s passed in %.1f s" % (args.scenario, time.monotonic() - started))
     return 0
 
