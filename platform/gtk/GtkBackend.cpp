@@ -110,6 +110,9 @@ std::string MatchedFamily(const char* Family) {
     std::string result;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(Family));
     if (!pattern) return result;
+    // For English text: fontconfig would otherwise rank the faces by the
+    // locale's language and pick another face in, say, ar_EG.
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("en"));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult status;

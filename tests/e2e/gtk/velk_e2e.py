@@ -633,7 +633,7 @@ def scenario_accessible(s, program):
     for group in (["3", "4", "5", "6"], ["30", "40", "50", "60"]):
         for name in group:
             radio = s.a11y.one(p.pid, "radio button", name, within=dlg)
-            check(sorted(members(s, radio), key=int) == group,
+            check(sorted(members(s, radio), key=lambda n: (len(n), n)) == group,
                   "radio %s is one of %s" % (name, members(s, radio)))
     silent = [(n.get_role_name(), n.get_name()) for n in s.a11y.walk(dlg)
               if n.get_role_name() in ("drawing area", "redundant object")]
@@ -669,6 +669,69 @@ def scenario_accessible(s, program):
     s.keys("Return")
     wait_for(lambda: not s.a11y.find(p.pid, "dialog", "About"), "Enter to close the About box")
     check(p.poll() is None, "the program ended")
+
+
+def layout_of(s, window):
+    """Role, name and place (relative to its window) of every item shown."""
+    Atspi = s.a11y.Atspi
+    out = []
+    for n in s.a11y.walk(window):
+        comp = n.get_component_iface() if s.a11y.has(n, "SHOWING") else None
+        if comp:
+            e = comp.get_extents(Atspi.CoordType.WINDOW)
+            out.append((n.get_role_name(), n.get_name(), e.x, e.y, e.width, e.height))
+    return out
+
+
+def differing_pixels(s, a, b):
+    r = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True, env=s.env)
+    try:
+        return int(float(r.stderr.split()[0]))
+    except (ValueError, IndexError):
+        raise Failure("cannot compare %s with %s: %s" % (a, b, r.stderr))
+
+
+def locale_run(s, program, lang, tag):
+    """The main window and the Intervals dialog in one locale: their items'
+    places, and pictures of both."""
+    p = s.program(program, LANG=lang, LC_ALL=lang)
+    wid = main_window(s)
+    s.restore(wid)
+    frame = wait_for(lambda: s.a11y.one(p.pid, "frame", "Velk Timer"), "the main window")
+    s.activate(wid)
+    main = layout_of(s, frame)
+    s.screenshot(wid, "main-%s.png" % tag)
+    s.a11y.press(wait_for(lambda: s.a11y.one(p.pid, "menu item", "Intervals"), "the Intervals menu item"))
+    dlg = dialog(s, p.pid, "Intervals")
+    did = wait_for(lambda: (s.managed("Intervals") or [None])[0], "the Intervals window")
+    s.activate(did)
+    wait_for(lambda: focused(s, p.pid, dlg) == "OK", "the dialog to have the focus")
+    intervals = layout_of(s, dlg)
+    s.screenshot(did, "intervals-%s.png" % tag)
+    s.keys("Escape")
+    wait_for(lambda: not s.a11y.find(p.pid, "dialog", "Intervals"), "Escape to close the dialog")
+    s.stop(p)
+    wait_for(lambda: not s.x("xdotool", "search", "--pid", str(p.pid)).split(), "the program's windows to go")
+    return main, intervals
+
+
+def scenario_locale(lang):
+    def run(s, program):
+        """In a locale with a decimal comma (de_DE) or written right to left
+        (ar_EG) the program starts without a warning (the layout's font size
+        is read), and lays out and draws its main window and its Intervals
+        dialog exactly as in the C locale: same places, same pixels."""
+        check(re.search(r"^%s$" % re.escape(lang.replace("UTF-8", "utf8")), s.x("locale", "-a"), re.M),
+              "the locale %s is not generated (scripts/setup.sh does it)" % lang)
+        s.seed("[%s]\nMPInterval=100000\nRBInterval=100000\n" % KEY)  # bars stay at 0
+        c_main, c_dialog = locale_run(s, program, "C.UTF-8", "C")
+        main, dialog_ = locale_run(s, program, lang, lang)
+        check(main == c_main, "the main window is laid out differently in %s: %s, in C %s" % (lang, main, c_main))
+        check(dialog_ == c_dialog, "the dialog is laid out differently in %s: %s, in C %s" % (lang, dialog_, c_dialog))
+        for what in ("main", "intervals"):
+            n = differing_pixels(s, os.path.join(s.out, "%s-C.png" % what), os.path.join(s.out, "%s-%s.png" % (what, lang)))
+            check(n == 0, "%d pixels of the %s window differ from the C locale in %s" % (n, what, lang))
+    return run
 
 
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
@@ -786,6 +849,8 @@ SCENARIOS = {
     "bad_settings": scenario_bad_settings,
     "intervals": scenario_intervals,
     "accessible": scenario_accessible,
+    "locale_de": scenario_locale("de_DE.UTF-8"),
+    "locale_ar": scenario_locale("ar_EG.UTF-8"),
     "desktop_openbox": (scenario_desktop, "openbox"),
     "desktop_tint2": (scenario_desktop, "openbox+tint2"),
     "desktop_xfce": (scenario_desktop, "xfwm4+xfce4-panel"),
