@@ -32,6 +32,29 @@ constexpr int RadioChrome = 30;    // frame, indent, indicator and spacing
 constexpr int FrameChrome = 16;    // the frame's corners around its caption
 constexpr double SmallestFont = 0.6;  // of the layout's size, when shrinking to fit
 
+// Whether a control shows: itself and every panel it is on. (A panel has
+// no widget whose visibility its controls would follow.)
+bool Showing(const TControl& c) {
+    for (const TControl* p = &c; p; p = dynamic_cast<const TPanel*>(p->Parent()))
+        if (!p->Visible) return false;
+    return true;
+}
+
+bool Enabled(const TControl& c) {
+    for (const TControl* p = &c; p; p = dynamic_cast<const TPanel*>(p->Parent()))
+        if (!p->Enabled) return false;
+    return true;
+}
+
+// Where a control's parent begins on the GtkFixed the control is placed on,
+// in layout pixels: a panel places its controls on its parent's.
+std::pair<int, int> Origin(const TControl& c) {
+    int x = 0, y = 0;
+    for (auto* p = dynamic_cast<const TPanel*>(c.Parent()); p; p = dynamic_cast<const TPanel*>(p->Parent()))
+        x += p->Left, y += p->Top;
+    return {x, y};
+}
+
 // The classic two-colour edge of a 3D frame: one colour along the top and
 // left, the other along the bottom and right.
 void Edge3D(cairo_t* cr, double x, double y, double w, double h, double tl, double br) {
@@ -65,7 +88,7 @@ void Line(cairo_t* cr, double y, double w, double grey) {
 gboolean DrawBevel(GtkWidget*, cairo_t* cr, gpointer ItemPtr) {
     auto* item = static_cast<FormWindow::Item*>(ItemPtr);
     auto* bevel = dynamic_cast<TBevel*>(item->Control);
-    if (!bevel || !bevel->Visible) return FALSE;
+    if (!bevel || !Showing(*bevel)) return FALSE;
     cairo_save(cr);
     cairo_translate(cr, item->Bounds[0], item->Bounds[1]);
     double w = item->Bounds[2], h = item->Bounds[3];
@@ -93,18 +116,25 @@ gboolean DrawBevel(GtkWidget*, cairo_t* cr, gpointer ItemPtr) {
 double EdgeTL(TBevelCut cut) { return cut == bvRaised ? Highlight : Shadow; }
 double EdgeBR(TBevelCut cut) { return cut == bvRaised ? Shadow : Highlight; }
 
-gboolean DrawPanel(GtkWidget* widget, cairo_t* cr, gpointer ItemPtr) {
+// A panel, like a bevel, has no widget of its own, so that a screen reader
+// meets its controls without an empty item around them: its edges are drawn
+// on its parent's GtkFixed, beneath the controls placed there with it.
+gboolean DrawPanel(GtkWidget*, cairo_t* cr, gpointer ItemPtr) {
     auto* item = static_cast<FormWindow::Item*>(ItemPtr);
     auto* panel = dynamic_cast<TPanel*>(item->Control);
-    double w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
+    if (!panel || !Showing(*panel)) return FALSE;
+    cairo_save(cr);
+    cairo_translate(cr, item->Bounds[0], item->Bounds[1]);
+    double w = item->Bounds[2], h = item->Bounds[3];
     double inset = 0;
-    if (panel && panel->BevelOuter != bvNone) {
+    if (panel->BevelOuter != bvNone) {
         Edge3D(cr, 0, 0, w, h, EdgeTL(panel->BevelOuter), EdgeBR(panel->BevelOuter));
         inset = 1;
     }
-    if (panel && panel->BevelInner != bvNone)
+    if (panel->BevelInner != bvNone)
         Edge3D(cr, inset, inset, w - 2 * inset, h - 2 * inset, EdgeTL(panel->BevelInner), EdgeBR(panel->BevelInner));
-    return FALSE;  // the children are drawn on top
+    cairo_restore(cr);
+    return FALSE;  // the controls are drawn on top
 }
 
 bool IsGraphic(TControl& c) {
@@ -144,7 +174,7 @@ FormWindow::FormWindow(GtkBackend& Owner, TForm& Form) : owner_(Owner), form_(Fo
     gtk_widget_show_all(content_);
     // show_all maps every control; hidden ones go again.
     for (auto& [control, item] : items_)
-        if (!item.Control->Visible && item.Widget) gtk_widget_hide(item.Widget);
+        if (!Showing(*item.Control) && item.Widget) gtk_widget_hide(item.Widget);
     for (auto& [control, item] : items_)
         if (item.NoRadio) gtk_widget_hide(item.NoRadio);
 
@@ -165,21 +195,34 @@ FormWindow::~FormWindow() {
 }
 
 void FormWindow::BuildControls(TWinControl& Parent, GtkWidget* Fixed) {
+    PlaceControls(Parent, Fixed);
+    // Tab follows the layout's tab order, not the order of creation.
+    GList* chain = nullptr;
+    TabChain(Parent, chain);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_container_set_focus_chain(GTK_CONTAINER(Fixed), chain);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    g_list_free(chain);
+}
+
+void FormWindow::PlaceControls(TWinControl& Parent, GtkWidget* Fixed) {
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < Parent.ControlCount(); ++i) {
             TControl& c = *Parent.Controls(i);
             if (IsGraphic(c) == (pass == 0)) AddControl(c, Fixed);
         }
-    // Tab follows the layout's tab order, not the order of creation.
-    GList* chain = nullptr;
+}
+
+void FormWindow::TabChain(TWinControl& Parent, GList*& Chain) {
+    // A panel's controls take its place in its parent's order.
     for (TControl* c : Parent.ControlsInTabOrder()) {
+        if (auto* panel = dynamic_cast<TPanel*>(c)) {
+            TabChain(*panel, Chain);
+            continue;
+        }
         auto it = items_.find(c);
-        if (it != items_.end() && !IsGraphic(*c)) chain = g_list_append(chain, it->second.Widget);
+        if (it != items_.end() && !IsGraphic(*c) && it->second.Widget) Chain = g_list_append(Chain, it->second.Widget);
     }
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_container_set_focus_chain(GTK_CONTAINER(Fixed), chain);
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    g_list_free(chain);
 }
 
 void FormWindow::AddControl(TControl& Control, GtkWidget* Fixed) {
@@ -238,9 +281,10 @@ void FormWindow::AddControl(TControl& Control, GtkWidget* Fixed) {
         Update(item, true);
         return;
     } else if (auto* panel = dynamic_cast<TPanel*>(&Control)) {
-        item.Widget = item.Fixed = gtk_fixed_new();
-        g_signal_connect(item.Widget, "draw", G_CALLBACK(DrawPanel), &item);
-        BuildControls(*panel, item.Fixed);
+        g_signal_connect(Fixed, "draw", G_CALLBACK(DrawPanel), &item);  // no widget: see DrawPanel
+        Update(item, true);
+        PlaceControls(*panel, Fixed);
+        return;
     } else if (auto* image = dynamic_cast<TImage*>(&Control)) {
         item.Widget = gtk_image_new();
         if (GdkPixbuf* picture = image->Picture ? owner_.Picture(*image->Picture) : nullptr) {
@@ -397,10 +441,15 @@ void FormWindow::Update(Item& I, bool Initial) {
     int w = owner_.Px(c.Width), h = owner_.Px(c.Height);
     // Moving a child makes GtkFixed lay out and redraw everything, even to
     // the same place: only a real change of geometry is passed on.
-    std::array<int, 4> bounds{owner_.Px(c.Left), owner_.Px(c.Top), w, h};
+    auto [x, y] = Origin(c);
+    std::array<int, 4> bounds{owner_.Px(x + c.Left), owner_.Px(y + c.Top), w, h};
     if (!I.Widget) {  // drawn on its parent
         I.Bounds = bounds;
         gtk_widget_queue_draw(I.Parent);
+        // A panel's controls move, show and take input with it.
+        if (auto* panel = dynamic_cast<TPanel*>(&c); panel && !Initial)
+            for (int i = 0; i < panel->ControlCount(); ++i)
+                if (auto it = items_.find(panel->Controls(i)); it != items_.end()) Update(it->second, false);
         return;
     }
     if (Initial || bounds != I.Bounds) {
@@ -408,8 +457,8 @@ void FormWindow::Update(Item& I, bool Initial) {
         gtk_fixed_move(GTK_FIXED(I.Parent), I.Widget, bounds[0], bounds[1]);
         gtk_widget_set_size_request(I.Widget, std::max(w, 1), std::max(h, 1));
     }
-    gtk_widget_set_sensitive(I.Widget, c.Enabled);
-    if (!Initial) gtk_widget_set_visible(I.Widget, c.Visible);
+    gtk_widget_set_sensitive(I.Widget, Enabled(c));
+    if (!Initial) gtk_widget_set_visible(I.Widget, Showing(c));
 
     if (dynamic_cast<TLabel*>(&c)) {
         std::string text = c.Caption;

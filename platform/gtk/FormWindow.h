@@ -44,10 +44,9 @@ public:
     // A control's handle on screen.
     struct Item {
         TControl* Control = nullptr;
-        GtkWidget* Widget = nullptr;     // placed on the parent's GtkFixed
+        GtkWidget* Widget = nullptr;     // placed on the parent's GtkFixed; none for a bevel or panel
         GtkWidget* Parent = nullptr;     // that GtkFixed
         GtkWidget* Text = nullptr;       // the GtkLabel that shows the caption
-        GtkWidget* Fixed = nullptr;      // a container's own GtkFixed
         std::vector<GtkWidget*> Radios;  // a radio group's items
         GtkWidget* NoRadio = nullptr;    // the hidden item that stands for "none"
         int Shown = -1;                  // position or item index on screen
@@ -57,6 +56,8 @@ public:
 
 private:
     void BuildControls(TWinControl& Parent, GtkWidget* Fixed);
+    void PlaceControls(TWinControl& Parent, GtkWidget* Fixed);
+    void TabChain(TWinControl& Parent, GList*& Chain);
     void AddControl(TControl& Control, GtkWidget* Fixed);
     void GroupRelation(const std::vector<GtkWidget*>& Radios);
     GtkWidget* BuildMenuBar();

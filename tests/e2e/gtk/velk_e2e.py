@@ -660,6 +660,12 @@ def scenario_accessible(s, program):
     silent = [(n.get_role_name(), n.get_name()) for n in s.a11y.walk(about)
               if n.get_role_name() in ("drawing area", "redundant object")]
     check(not silent, "the About box's tree holds items that say nothing: %s" % silent)
+    # The box's Panel1 is no item of its own: its picture and labels sit in
+    # the window's client area, the one panel there is.
+    panels = [n for n in s.a11y.walk(about) if n.get_role_name() == "panel"]
+    check(len(panels) == 1, "the About box's tree holds %d panels" % len(panels))
+    check(set(s.a11y.texts(panels[0])) >= {"VelkTimer", "Version 1.00", "Copyright (C) Brackle"},
+          "the About box's labels are not in its client area")
     s.activate(aid)
     wait_for(lambda: focused(s, p.pid, about) == "OK", "OK to have the focus in the About box")
     s.keys("Tab")
