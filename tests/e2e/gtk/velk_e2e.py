@@ -741,6 +741,36 @@ def scenario_locale(lang):
 
 
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+ICONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "forms", "icons")
+
+
+def scenario_about_scaled(s, program):
+    """At GDK_SCALE=2 the About box draws the program's icon from the picture
+    drawn at 64 pixels, not from the 32-pixel one blown up."""
+    p = s.program(program, GDK_SCALE="2")
+    main_window(s)
+    s.a11y.press(wait_for(lambda: s.a11y.one(p.pid, "menu item", "About"), "the About menu item"))
+    dialog(s, p.pid, "About")
+    aid = wait_for(lambda: (s.managed("About") or [None])[0], "the About window")
+    shot = os.path.join(s.out, "about-box-2x.png")
+    s.screenshot(aid, "about-box-2x.png")
+    # The picture: 33 x 33 layout pixels at (8, 8) in the panel at (8, 8),
+    # so 66 x 66 screen pixels at (32, 32).
+    icon = os.path.join(s.out, "icon-2x.png")
+    s.x("convert", shot, "-crop", "66x66+32+32", "+repage", icon)
+    background = s.x("convert", shot, "-format", "%[pixel:p{20,20}]", "info:").strip()
+    def error(size):
+        ref = os.path.join(s.out, "icon-from-%d.png" % size)
+        s.x("convert", os.path.join(ICONS, "VelkTime-%d.png" % size), "-resize", "66x66!",
+            "-background", background, "-flatten", ref)
+        r = subprocess.run(["compare", "-metric", "RMSE", icon, ref, "null:"], capture_output=True, text=True)
+        return float(re.search(r"\(([\d.]+)\)", r.stderr).group(1))
+    from64, from32 = error(64), error(32)
+    check(from64 < from32 and from64 < 0.05,
+          "the icon is %.3f off the 64-pixel picture and %.3f off the 32-pixel one" % (from64, from32))
+    s.activate(aid)
+    s.keys("Return")
+    wait_for(lambda: not s.a11y.find(p.pid, "dialog", "About"), "Enter to close the About box")
 
 
 def icon_sizes(s, wid):
@@ -831,6 +861,7 @@ def scenario_desktop(s, program):
     # The user switches to it: now Enter is for the box.
     s.activate(bid)
     wait_for(lambda: s.active_window() == int(bid), "the box to take the focus when activated")
+    wait_for(lambda: "urgency hint bit is set" not in s.props(bid, "WM_HINTS"), "the seen box to stop asking for attention")
     s.keys("Return")
     wait_for(lambda: not box_windows(s), "Enter to dismiss the activated box")
     check(received() == sent(), "the xterm got keys meant for the box")
@@ -855,6 +886,7 @@ SCENARIOS = {
     "bad_settings": scenario_bad_settings,
     "intervals": scenario_intervals,
     "accessible": scenario_accessible,
+    "about_scaled": scenario_about_scaled,
     "locale_de": scenario_locale("de_DE.UTF-8"),
     "locale_ar": scenario_locale("ar_EG.UTF-8"),
     "desktop_openbox": (scenario_desktop, "openbox"),
