@@ -378,7 +378,11 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
     // GTK passes the hint on only to a window already mapped.
     if (uninvited) gtk_window_set_urgency_hint(window, TRUE);
     else gtk_window_present_with_time(window, gtk_get_current_event_time());
+    // Modal inside the program all the same: input goes to the box, also
+    // over a modal dialog that holds GTK's grab.
+    if (uninvited) gtk_grab_add(box);
     ProcessMessages([&state] { return state.Done; });
+    if (uninvited) gtk_grab_remove(box);
     gtk_widget_destroy(box);
     return IDOK;
 }

@@ -877,6 +877,22 @@ def scenario_desktop(s, program):
     s.shot_root("desktop-reminder-over-main.png")
     s.a11y.press(ok_button(s, p.pid, alert))
     wait_for(lambda: not box_windows(s), "OK to dismiss the box")
+
+    # A reminder over the open Intervals dialog disables it, and takes a
+    # click of the mouse on its OK; the dialog works on afterwards.
+    s.a11y.press(wait_for(lambda: s.a11y.one(p.pid, "menu item", "Intervals"), "the Intervals menu item"))
+    dlg = dialog(s, p.pid, "Intervals")
+    bid, alert = box(s, p.pid, "Micro-pause")
+    cancel = s.a11y.one(p.pid, "push button", "Cancel", within=dlg)
+    wait_for(lambda: not s.a11y.has(cancel, "SENSITIVE"), "the dialog to be disabled under the box")
+    s.shot_root("desktop-reminder-over-dialog.png")
+    e = ok_button(s, p.pid, alert).get_component_iface().get_extents(s.a11y.Atspi.CoordType.SCREEN)
+    s.x("xdotool", "mousemove", "--sync", str(e.x + e.width // 2), str(e.y + e.height // 2), "click", "1")
+    wait_for(lambda: not box_windows(s), "a click on OK to dismiss the box over the dialog")
+    wait_for(lambda: s.a11y.has(cancel, "SENSITIVE"), "the dialog to take input again")
+    s.activate(s.managed("Intervals")[0])
+    s.keys("Escape")
+    wait_for(lambda: not s.a11y.find(p.pid, "dialog", "Intervals"), "Escape to close the dialog")
     check(p.poll() is None, "the program ended")
 
 
