@@ -332,13 +332,20 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
         gtk_window_set_focus_on_map(window, FALSE);
         g_signal_connect(box, "notify::is-active", G_CALLBACK(BoxActive), nullptr);
     }
-    // It belongs to the main window, so that it cannot slip behind the
-    // disabled main window. While that is iconified, the box belongs to the
-    // program's group of windows instead (WM_TRANSIENT_FOR the root window):
-    // mutter would bring an iconified window back up with a transient of it.
-    FormWindow* main = WindowOf(Application->MainForm());
-    if (main && !main->Iconified()) gtk_window_set_transient_for(window, main->Window());
-    else if (main) TransientForGroup(box);
+    // It belongs to the program's windows, so that it cannot slip behind
+    // the disabled main window: transient for their group (WM_TRANSIENT_FOR
+    // the root window), which window managers keep above each of them. Not
+    // for the main window alone: mutter brings an iconified window back up
+    // when a transient of it maps, and openbox hides a transient with the
+    // window it is for when that is minimized.
+    if (WindowOf(Application->MainForm())) {
+        try {
+            TransientForGroup(box);
+        } catch (...) {
+            gtk_widget_destroy(box);
+            throw;
+        }
+    }
     atk_object_set_role(gtk_widget_get_accessible(box), ATK_ROLE_ALERT);
 
     GtkWidget* vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);

@@ -871,12 +871,20 @@ def scenario_desktop(s, program):
     s.screenshot(wid, "main-window.png")
     s.shot_root("desktop-restored.png")
 
-    # Over the shown main window, the next box is transient for it.
+    # Over the shown main window the next box is owned the same way, and
+    # stays when the user minimizes the main window under it.
     bid, alert = box(s, p.pid, "Micro-pause")
-    check(s.prop_window(bid, "WM_TRANSIENT_FOR") == int(wid), "the box is not transient for the main window")
+    check(s.prop_window(bid, "WM_TRANSIENT_FOR") == root, "the box is not transient for the program's group")
+    check(group_leader(s, bid) == group_leader(s, wid), "the box is not in the main window's group")
     s.shot_root("desktop-reminder-over-main.png")
+    s.x("xdotool", "windowminimize", wid)
+    wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to minimize")
+    check(s.viewable(bid) and s.wm_state(bid) == "Normal" and "_NET_WM_STATE_HIDDEN" not in s.net_state(bid),
+          "minimizing the main window took the box with it")
+    s.shot_root("desktop-reminder-main-minimized.png")
     s.a11y.press(ok_button(s, p.pid, alert))
     wait_for(lambda: not box_windows(s), "OK to dismiss the box")
+    s.restore(wid)
 
     # A reminder over the open Intervals dialog disables it, and takes a
     # click of the mouse on its OK; the dialog works on afterwards.
