@@ -842,7 +842,10 @@ def scenario_desktop(s, program):
     bid = bids[-1]
     for _ in range(3):
         round_()
-    wait_for(lambda: len(received()) >= len(sent()), "the typed keys to arrive in the xterm")
+    try:
+        wait_for(lambda: len(received()) >= len(sent()), "the typed keys to arrive in the xterm", timeout=10)
+    except Failure:
+        pass  # some went elsewhere: said below
     check(received() == sent(), "keys went astray: sent %r, the xterm got %r" % (sent(), received()))
     check(s.active_window() == int(xterm), "the reminder took the focus from the window the user types in")
     check(box(s, p.pid, "Micro-pause"), "the reminder box is not open")
