@@ -5,12 +5,13 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config googletest libgtest-dev libbenchmark-dev
-  libgtk-3-dev
+  libgtk-3-dev libgtk-layer-shell-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686 file
   wine wine32:i386 fonts-wine
   xvfb openbox xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core python3-pyatspi
   procps
+  weston sway mutter xwayland grim x11-xserver-utils
 )
 
 missing=()

@@ -1,0 +1,428 @@
+#!/usr/bin/python3
+"""End-to-end scenarios of the GTK program in Wayland sessions, each in a
+headless compositor of its own, with and without Xwayland.
+
+- Wayland only (no DISPLAY, GDK_BACKEND unset): the program must come up on
+  Wayland, show its main window (a Wayland client cannot start minimized),
+  and show its reminder on the layer-shell overlay where the compositor
+  offers it (sway), else as an ordinary window (weston).
+- With Xwayland (DISPLAY set beside WAYLAND_DISPLAY): the program must
+  choose X11, where window managers honour start-iconified and keep-above;
+  GDK_BACKEND=wayland still wins over that choice.
+
+What a Wayland client asked for is read from its own protocol log
+(WAYLAND_DEBUG=1), windows from the compositor (swaymsg) or from X (xprop),
+the program's UI through AT-SPI on a private session bus, and pictures from
+the compositor (grim, weston-screenshooter).
+
+An Xwayland picks the lowest free X display itself, and other tests on the
+machine may be starting X servers at the same time: an Xwayland run happens
+in a mount and network namespace of its own, with a private /tmp/.X11-unix,
+so its display is the only one there.
+
+    wayland_e2e.py --program PATH --out DIR SCENARIO
+"""
+
+import argparse
+import json
+import os
+import pwd
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from velk_e2e import KEY, A11y, Failure, Session, check, wait_for  # noqa: E402
+
+# GTK on a compositor without a seat (headless weston) complains for every
+# program, ours or not: no keyboard to look at.
+NO_SEAT = re.compile(r"gdk_seat_get_(keyboard|pointer): assertion 'GDK_IS_SEAT \(seat\)' failed|"
+                     r"gdk_device_get_position_double: assertion 'GDK_IS_DEVICE \(device\)' failed")
+
+
+# Compositors ----------------------------------------------------------------
+# Each start function runs one headless compositor for the session and
+# returns the environment a client needs: WAYLAND_DISPLAY, and DISPLAY when
+# Xwayland was asked for.
+
+
+def private_x11_sockets():
+    """Gives this process (already in its own mount namespace) an empty
+    /tmp/.X11-unix, so the only X display there is the one Xwayland opens."""
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "velk-x11", "/tmp/.X11-unix"], check=True)
+
+
+def xwayland_display():
+    """The compositor's X display: the only one in the private socket folder
+    (mutter opens a second one above it for its own use)."""
+    numbers = wait_for(lambda: sorted(int(n[1:]) for n in os.listdir("/tmp/.X11-unix") if re.fullmatch(r"X\d+", n)),
+                       "the Xwayland display socket")
+    return ":%d" % numbers[0]
+
+
+def start_weston(s, xwayland):
+    run = s.env["XDG_RUNTIME_DIR"]
+    argv = ["weston", "--backend=headless-backend.so", "--use-pixman", "--width=1024", "--height=768",
+            "--socket=velk-wayland", "--idle-time=0",
+            # Lets any client take screenshots (weston-screenshooter).
+            "--debug"]
+    if xwayland:
+        argv.append("--xwayland")
+    log = open(os.path.join(s.out, "weston.log"), "w")
+    s.spawn("weston", argv, stdout=log, stderr=log)
+    wait_for(lambda: os.path.exists(os.path.join(run, "velk-wayland")), "weston's socket")
+    env = {"WAYLAND_DISPLAY": "velk-wayland"}
+    if xwayland:
+        env["DISPLAY"] = xwayland_display()
+    return env
+
+
+def start_sway(s, xwayland):
+    # sway refuses to run as root: it runs as nobody, with a runtime folder
+    # of its own that the root-run clients can still reach.
+    user = pwd.getpwnam("nobody")
+    os.chmod(s.root, 0o711)
+    run = os.path.join(s.root, "sway-run")
+    os.makedirs(run, mode=0o700)
+    config = os.path.join(run, "config")
+    with open(config, "w") as f:
+        f.write("output HEADLESS-1 resolution 1024x768\n")
+        f.write("xwayland %s\n" % ("enable" if xwayland else "disable"))
+        if xwayland:
+            # Its Xwayland, run as nobody too, lets in nobody alone.
+            f.write("exec xhost +si:localuser:root\n")
+    for path in (run, config):
+        os.chown(path, user.pw_uid, user.pw_gid)
+    s.swaysock = os.path.join(run, "ipc.sock")
+    env = {"PATH": s.env["PATH"], "HOME": run, "XDG_RUNTIME_DIR": run, "SWAYSOCK": s.swaysock,
+           "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
+    log = open(os.path.join(s.out, "sway.log"), "w")
+    s.spawn("sway", ["setpriv", "--reuid=%d" % user.pw_uid, "--regid=%d" % user.pw_gid, "--clear-groups",
+                     "sway", "-c", config], env=env, stdout=log, stderr=log)
+    wait_for(lambda: subprocess.run(["swaymsg", "-s", s.swaysock, "-t", "get_version"],
+                                    capture_output=True).returncode == 0, "sway's IPC")
+    sockets = wait_for(lambda: [n for n in os.listdir(run) if re.fullmatch(r"wayland-\d+", n)], "sway's socket")
+    env = {"WAYLAND_DISPLAY": os.path.join(run, sockets[0])}
+    if xwayland:
+        env["DISPLAY"] = xwayland_display()
+        wait_for(lambda: subprocess.run(["xprop", "-root"], env=dict(s.env, **env), capture_output=True,
+                                        timeout=10).returncode == 0, "Xwayland to let the tests in")
+    return env
+
+
+def start_mutter(s, xwayland):
+    # GNOME's compositor (it needs the session bus); a client of its
+    # Xwayland needs the key it writes into the runtime folder.
+    run = s.env["XDG_RUNTIME_DIR"]
+    argv = ["mutter", "--wayland", "--headless", "--virtual-monitor", "1024x768", "--wayland-display",
+            "velk-wayland", "--sm-disable"]
+    if not xwayland:
+        argv.append("--no-x11")
+    log = open(os.path.join(s.out, "mutter.log"), "w")
+    s.spawn("mutter", argv, stdout=log, stderr=log)
+    wait_for(lambda: os.path.exists(os.path.join(run, "velk-wayland")), "mutter's socket")
+    env = {"WAYLAND_DISPLAY": "velk-wayland"}
+    if xwayland:
+        env["DISPLAY"] = xwayland_display()
+        keys = wait_for(lambda: [n for n in os.listdir(run) if n.startswith(".mutter-Xwaylandauth.")],
+                        "mutter's Xwayland key")
+        env["XAUTHORITY"] = os.path.join(run, keys[0])
+        wait_for(lambda: "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                                       env=dict(s.env, **env), capture_output=True, text=True,
+                                                       timeout=10).stdout, "mutter's X window manager")
+    return env
+
+
+# What each offers: the layer shell, and an X window manager that honours
+# start-iconified and keep-above (GNOME's does; the headless xwms of weston
+# and wlroots keep windows normal and drop _NET_WM_STATE_ABOVE).
+COMPOSITORS = {
+    "weston": {"start": start_weston, "layer_shell": False, "x_wm_honours": False},
+    "sway": {"start": start_sway, "layer_shell": True, "x_wm_honours": False},
+    "mutter": {"start": start_mutter, "layer_shell": False, "x_wm_honours": True},
+}
+
+
+class WaylandSession(Session):
+    """A private headless compositor (and Xwayland, if asked) with a session
+    bus; no X server of its own."""
+
+    def __init__(self, out, compositor, xwayland):
+        super().__init__(out)
+        self.compositor = compositor
+        self.offers = COMPOSITORS[compositor]
+        self.xwayland = xwayland
+
+    def start(self):
+        if self.xwayland:
+            private_x11_sockets()
+        self.start_bus()
+        self.env.update(self.offers["start"](self, self.xwayland))
+
+    def program(self, path, **env):
+        """The program with its Wayland protocol log, and GDK_BACKEND unset
+        unless given."""
+        log_path = os.path.join(self.out, "program-%d.log" % len(self.procs))
+        log = open(log_path, "w")
+        penv = dict(self.env, WAYLAND_DEBUG="1", **env)
+        p = self.spawn("VelkTime", [path], env=penv, stdout=log, stderr=log)
+        p.log = log_path
+        return p
+
+    def work_window(self):
+        """Another program's window, opened full screen; returns once the
+        compositor shows it."""
+        code = ("import gi; gi.require_version('Gtk', '3.0'); from gi.repository import Gtk; "
+                "w = Gtk.Window(title='work'); w.connect('destroy', Gtk.main_quit); w.fullscreen(); "
+                "w.show_all(); Gtk.main()")
+        log = open(os.path.join(self.out, "work.log"), "w")
+        self.spawn("work", ["/usr/bin/python3", "-c", code], env=dict(self.env, GDK_BACKEND="wayland"),
+                   stdout=log, stderr=log)
+        def shown():
+            return [n for n in self.sway_windows() if n.get("name") == "work" and
+                    n.get("fullscreen_mode") == 1 and n.get("visible")]
+        wait_for(shown, "the full-screen window 'work' to show")
+
+    def sway_windows(self):
+        """The windows in sway's tree, floating or not."""
+        def walk(node):
+            if node.get("type") in ("con", "floating_con") and not node.get("nodes") and not node.get(
+                    "floating_nodes"):
+                yield node
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                yield from walk(child)
+        return list(walk(json.loads(self.swaymsg("-t", "get_tree"))))
+
+    def swaymsg(self, *args):
+        return subprocess.run(["swaymsg", "-s", self.swaysock] + list(args), capture_output=True, text=True,
+                              timeout=10).stdout
+
+    def picture(self, name, wid=None):
+        """What the compositor's output shows; under mutter, which has no
+        tool for it, the X window wid alone, if given."""
+        path = os.path.join(self.out, name)
+        if self.compositor == "mutter":
+            if not wid:
+                return None
+            self.x("import", "-window", wid, path)
+        elif self.compositor == "sway":
+            subprocess.run(["grim", path], env=self.env, check=True, timeout=20, capture_output=True)
+        else:
+            # It writes wayland-screenshot-<time>.png into its working folder.
+            tmp = os.path.join(self.root, "shot")
+            os.makedirs(tmp, exist_ok=True)
+            subprocess.run(["weston-screenshooter"], env=self.env, cwd=tmp, check=True, timeout=20,
+                           capture_output=True)
+            shots = os.listdir(tmp)
+            check(len(shots) == 1, "weston-screenshooter wrote %s" % shots)
+            shutil.move(os.path.join(tmp, shots[0]), path)
+        return path
+
+
+# Reading the client's protocol log ------------------------------------------
+
+
+def protocol(p):
+    with open(p.log, errors="replace") as f:
+        return f.read()
+
+
+def requests(p, pattern):
+    """The client's requests (lines ' -> ...') that match pattern."""
+    return [m for line in protocol(p).splitlines() if " -> " in line for m in [re.search(pattern, line)] if m]
+
+
+def complaints(p, allow=None):
+    """GTK's warnings and criticals in the program's output."""
+    out = []
+    for line in protocol(p).splitlines():
+        if re.search(r"-(WARNING|CRITICAL) \*\*", line) and not (allow and allow.search(line)):
+            out.append(line)
+    return out
+
+
+# Checks ---------------------------------------------------------------------
+
+
+def alert(s, pid, text):
+    def look():
+        for a in s.a11y.find(pid, "alert"):
+            if text in s.a11y.texts(a):
+                return a
+        return None
+    return wait_for(look, "the box '%s'" % text)
+
+
+def dismiss(s, pid, box):
+    ok = wait_for(lambda: s.a11y.one(pid, "push button", "OK", within=box), "the box's OK button")
+    s.a11y.press(ok)
+    wait_for(lambda: not s.a11y.find(pid, "alert"), "OK to dismiss the box")
+
+
+def spread(path, box):
+    """The standard deviation of the pixels within box (x, y, w, h): 0 where
+    the picture is flat there."""
+    x, y, w, h = box
+    out = subprocess.run(["convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "-colorspace", "gray",
+                          "-format", "%[fx:standard_deviation]", "info:"], capture_output=True, text=True)
+    return float(out.stdout)
+
+
+def wayland_only(s, program):
+    """No X: the program comes up on Wayland with its main window shown, and
+    the reminder comes on the overlay layer where there is one, else as a
+    window of its own."""
+    s.seed("[%s]\nMPInterval=2\nRBInterval=100\n" % KEY)
+    p = s.program(program)
+    frame = wait_for(lambda: s.a11y.one(p.pid, "frame", "Velk Timer"), "the main window in the accessibility tree")
+    wait_for(lambda: s.a11y.has(frame, "SHOWING"), "the main window to show")
+    check(not s.a11y.has(frame, "ICONIFIED"), "the main window is reported iconified")
+    check(requests(p, r'xdg_toplevel@\d+\.set_title\("Velk Timer"\)'), "the main window is no Wayland toplevel")
+    if s.compositor == "sway":
+        main = [n for n in s.sway_windows() if n.get("name") == "Velk Timer"]
+        check(len(main) == 1 and main[0].get("app_id") == "VelkTime" and main[0].get("visible"),
+              "sway does not show the main window: %s" % main)
+
+    box = alert(s, p.pid, "Micro-pause")
+    check(box.get_name() == "VelkTime", "the box's caption is %r" % box.get_name())
+    layer = requests(p, r'zwlr_layer_shell_v1@\d+\.get_layer_surface\(new id zwlr_layer_surface_v1@(\d+), '
+                        r'wl_surface@\d+, nil, (\d+), "VelkTime"\)')
+    if s.offers["layer_shell"]:
+        check(len(layer) == 1 and layer[0].group(2) == "3", "the box is not on the overlay layer: %s"
+              % [m.group(0) for m in layer])
+        surface = layer[0].group(1)
+        # Keyboard "on demand": OK and Enter work once the user clicks it,
+        # and it does not take the keys typed elsewhere.
+        check(requests(p, r"zwlr_layer_surface_v1@%s\.set_keyboard_interactivity\(2\)" % surface),
+              "the box's layer surface takes no keyboard, or all of it")
+        check(not [n for n in s.sway_windows() if n.get("name") == "VelkTime"],
+              "the box is an ordinary window as well")
+        # Above a window opened after it, full screen: the
+        # middle of the output, flat in that window, shows the box.
+        size = requests(p, r"zwlr_layer_surface_v1@%s\.set_size\((\d+), (\d+)\)" % surface)[-1]
+        w, h = int(size.group(1)), int(size.group(2))
+        middle = ((1024 - w) // 2, (768 - h) // 2, w, h)
+        s.work_window()
+        shot = s.picture("reminder-over-fullscreen.png")
+        check(spread(shot, middle) > 0.05, "the middle of the screen is flat: no box over the full-screen window")
+    else:
+        check(not layer, "the box asked for a layer surface where there is no layer shell")
+        check(requests(p, r'xdg_toplevel@\d+\.set_title\("VelkTime"\)'), "the box is no Wayland toplevel")
+        s.picture("reminder.png")
+    dismiss(s, p.pid, box)
+    if s.offers["layer_shell"]:
+        # The same place, with the box gone, is the other window's empty
+        # background: what the picture above showed there was the box.
+        shot = s.picture("fullscreen-after.png")
+        check(spread(shot, middle) < 0.02, "the middle of the full-screen window is not flat without the box")
+    check(not requests(p, r"set_minimized"), "the program asked to be minimized")
+    check(p.poll() is None, "the program ended")
+    bad = complaints(p, NO_SEAT if s.compositor == "weston" else None)
+    check(not bad, "GTK complained:\n" + "\n".join(bad[:5]))
+
+
+def x_windows(s, pid, title):
+    """The managed X windows of process pid with this exact title (not
+    GTK's unmapped group leader, which carries the program's name too)."""
+    ids = s.x("xdotool", "search", "--all", "--pid", str(pid), "--name", "^%s$" % re.escape(title)).split()
+    return [i for i in ids if '"%s"' % title in s.x("xprop", "-id", i, "_NET_WM_NAME") and
+            "window state:" in s.x("xprop", "-id", i, "WM_STATE")]
+
+
+def with_xwayland(s, program):
+    """DISPLAY beside WAYLAND_DISPLAY: the program's windows are X11 windows,
+    the main one asks to start iconified, the reminder to be kept above; it
+    opens no Wayland connection. GDK_BACKEND=wayland is the user's choice and
+    is kept."""
+    check(s.env.get("DISPLAY") and s.env.get("WAYLAND_DISPLAY"), "the session offers not both")
+    s.seed("[%s]\nMPInterval=2\nRBInterval=100\n" % KEY)
+    p = s.program(program)
+    wid = wait_for(lambda: (x_windows(s, p.pid, "Velk Timer") or [None])[0], "the main window as an X window")
+    check("Initial state is Iconic" in s.x("xprop", "-id", wid, "WM_HINTS"),
+          "the main window does not ask to start iconified: " + s.x("xprop", "-id", wid, "WM_HINTS"))
+    honours = s.offers["x_wm_honours"]
+    if honours:
+        # mutter manages it as Normal first, then minimizes it before it
+        # shows.
+        wait_for(lambda: s.wm_state(wid) == "Iconic", "the window manager to keep the main window iconic")
+    box = alert(s, p.pid, "Micro-pause")
+    bid = wait_for(lambda: (x_windows(s, p.pid, "VelkTime") or [None])[0], "the box as an X window")
+    if honours:
+        check("_NET_WM_STATE_ABOVE" in s.x("xprop", "-id", bid, "_NET_WM_STATE"),
+              "the box is not kept above: " + s.x("xprop", "-id", bid, "_NET_WM_STATE"))
+        check(s.wm_state(wid) == "Iconic", "the main window was restored by the reminder")
+    s.picture("reminder.png", bid)
+    dismiss(s, p.pid, box)
+    check(not requests(p, r"xdg_wm_base|wl_compositor"), "the program talked to the Wayland compositor")
+    bad = complaints(p)
+    check(not bad, "GTK complained:\n" + "\n".join(bad[:5]))
+    s.stop(p)
+
+    # The user's choice of backend is kept.
+    p = s.program(program, GDK_BACKEND="wayland")
+    wait_for(lambda: s.a11y.one(p.pid, "frame", "Velk Timer"), "the main window under GDK_BACKEND=wayland")
+    wait_for(lambda: requests(p, r'xdg_toplevel@\d+\.set_title\("Velk Timer"\)'),
+             "the main window as a Wayland toplevel")
+    check(not x_windows(s, p.pid, "Velk Timer"), "GDK_BACKEND=wayland gave an X window")
+    s.stop(p)
+
+
+SCENARIOS = {
+    # name: (compositor, with Xwayland)
+    "weston": ("weston", False),
+    "sway": ("sway", False),
+    "mutter": ("mutter", False),
+    "weston_xwayland": ("weston", True),
+    "sway_xwayland": ("sway", True),
+    "mutter_xwayland": ("mutter", True),
+}
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--program", required=True)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--in-namespace", action="store_true", help=argparse.SUPPRESS)
+    ap.add_argument("scenario", choices=sorted(SCENARIOS))
+    args = ap.parse_args()
+    compositor, xwayland = SCENARIOS[args.scenario]
+    if xwayland and not args.in_namespace:
+        # Same process (unshare execs), in a mount and network namespace of
+        # its own: see the top of this file.
+        os.execvp("unshare", ["unshare", "--mount", "--net", "--propagation", "private", sys.executable,
+                              os.path.abspath(__file__), "--in-namespace"] + sys.argv[1:])
+    shutil.rmtree(args.out, ignore_errors=True)
+    os.makedirs(args.out)
+
+    s = WaylandSession(args.out, compositor, xwayland)
+    def stop(signum, frame):
+        raise SystemExit(128 + signum)
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
+    started = time.monotonic()
+    try:
+        s.start()
+        (with_xwayland if xwayland else wayland_only)(s, os.path.abspath(args.program))
+    except Failure as e:
+        try:
+            if s.compositor == "sway":
+                with open(os.path.join(args.out, "failure-tree.json"), "w") as f:
+                    f.write(s.swaymsg("-t", "get_tree"))
+            s.picture("failure.png")
+            with open(os.path.join(args.out, "failure-a11y.txt"), "w") as f:
+                f.write(s.a11y.dump())
+        except Exception:
+            pass
+        print("FAIL: %s" % e, file=sys.stderr)
+        return 1
+    finally:
+        s.close()
+    print("%s passed in %.1f s" % (args.scenario, time.monotonic() - started))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
