@@ -6,6 +6,15 @@
 
 namespace gtkb {
 
+namespace {
+
+gboolean Clicked(GtkWidget* Window, GdkEventButton*, gpointer) {
+    gtk_layer_set_keyboard_mode(GTK_WINDOW(Window), GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
+    return FALSE;  // the click goes on to whatever it was on
+}
+
+}  // namespace
+
 void KeepAbove::Apply(GtkWindow* Window) {
     if (!DisplayBackend::Wayland()) {
         gtk_window_set_keep_above(Window, TRUE);
@@ -18,13 +27,15 @@ void KeepAbove::Apply(GtkWindow* Window) {
     // Compositors match their rules against this name.
     if (const char* name = g_get_application_name()) gtk_layer_set_namespace(Window, name);
     // No edge is anchored: the compositor centres the box on the output.
-    // The box takes the keyboard when the user clicks it, as a window would,
-    // and not the moment it appears: keys typed into another window go on
-    // arriving there. Before version 4 the protocol knows only "always" or
-    // "never"; "always" would take every key until the box is dismissed,
-    // so there the box is answered with the pointer.
-    gtk_layer_set_keyboard_mode(Window, gtk_layer_get_protocol_version() >= 4 ? GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND
-                                                                              : GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+    // The box must not take the keyboard from the window the user types
+    // in: a key meant for that window would dismiss the box unseen. Asking
+    // for the keyboard "on demand" does not do it: sway before 1.9 gives
+    // such a surface the keyboard as soon as it maps and keeps it there
+    // until the box goes. So the box takes no keys until the user clicks
+    // it, and then all of them, so that Enter, Space and Escape answer it
+    // as they would a window the user clicked.
+    gtk_layer_set_keyboard_mode(Window, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+    g_signal_connect(Window, "button-press-event", G_CALLBACK(Clicked), nullptr);
     // A layer surface has no title bar or frame: without a border of its
     // own the box would be text floating over whatever window is below.
     static GtkCssProvider* frame = [] {

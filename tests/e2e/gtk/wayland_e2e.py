@@ -80,16 +80,18 @@ def start_weston(s, xwayland):
     return env
 
 
-def start_sway(s, xwayland):
+def start_sway(s, xwayland, on_x=False):
     # sway refuses to run as root: it runs as nobody, with a runtime folder
-    # of its own that the root-run clients can still reach.
+    # of its own that the root-run clients can still reach. on_x runs it as
+    # a window on the session's Xvfb instead of headless, for its keyboard
+    # and pointer: xdotool types and clicks into it.
     user = pwd.getpwnam("nobody")
     os.chmod(s.root, 0o711)
     run = os.path.join(s.root, "sway-run")
     os.makedirs(run, mode=0o700)
     config = os.path.join(run, "config")
     with open(config, "w") as f:
-        f.write("output HEADLESS-1 resolution 1024x768\n")
+        f.write("output %s resolution 1024x768\n" % ("X11-1" if on_x else "HEADLESS-1"))
         f.write("xwayland %s\n" % ("enable" if xwayland else "disable"))
         if xwayland:
             # Its Xwayland, run as nobody too, lets in nobody alone.
@@ -99,6 +101,9 @@ def start_sway(s, xwayland):
     s.swaysock = os.path.join(run, "ipc.sock")
     env = {"PATH": s.env["PATH"], "HOME": run, "XDG_RUNTIME_DIR": run, "SWAYSOCK": s.swaysock,
            "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
+    if on_x:
+        env.update(WLR_BACKENDS="x11", DISPLAY=s.start_input_x())
+        del env["WLR_LIBINPUT_NO_DEVICES"]
     log = open(os.path.join(s.out, "sway.log"), "w")
     s.spawn("sway", ["setpriv", "--reuid=%d" % user.pw_uid, "--regid=%d" % user.pw_gid, "--clear-groups",
                      "sway", "-c", config], env=env, stdout=log, stderr=log)
@@ -142,6 +147,8 @@ def start_mutter(s, xwayland):
 COMPOSITORS = {
     "weston": {"start": start_weston, "layer_shell": False, "x_wm_honours": False},
     "sway": {"start": start_sway, "layer_shell": True, "x_wm_honours": False},
+    "sway_on_x": {"start": lambda s, xwayland: start_sway(s, xwayland, on_x=True), "layer_shell": True,
+                  "x_wm_honours": False},
     "mutter": {"start": start_mutter, "layer_shell": False, "x_wm_honours": True},
 }
 
@@ -162,6 +169,19 @@ class WaylandSession(Session):
         self.start_bus()
         self.env.update(self.offers["start"](self, self.xwayland))
 
+    def start_input_x(self):
+        """An Xvfb for a compositor to run on; its display is for the
+        compositor and xdotool, not for the program."""
+        self.start_x()
+        self.input_display = self.env.pop("DISPLAY")
+        return self.input_display
+
+    def xinput(self, *argv):
+        """xdotool (or another X tool) on the compositor's Xvfb."""
+        r = subprocess.run(argv, env=dict(self.env, DISPLAY=self.input_display), capture_output=True, text=True,
+                           timeout=10)
+        return r.stdout
+
     def program(self, path, **env):
         """The program with its Wayland protocol log, and GDK_BACKEND unset
         unless given."""
@@ -172,19 +192,22 @@ class WaylandSession(Session):
         p.log = log_path
         return p
 
-    def work_window(self):
-        """Another program's window, opened full screen; returns once the
-        compositor shows it."""
-        code = ("import gi; gi.require_version('Gtk', '3.0'); from gi.repository import Gtk; "
-                "w = Gtk.Window(title='work'); w.connect('destroy', Gtk.main_quit); w.fullscreen(); "
-                "w.show_all(); Gtk.main()")
+    def work_window(self, fullscreen):
+        """Another program's window, with a text field to type into at its
+        top; returns once the compositor shows it."""
+        code = ("import gi, sys; gi.require_version('Gtk', '3.0'); from gi.repository import Gtk; "
+                "w = Gtk.Window(title='work'); w.connect('destroy', Gtk.main_quit); "
+                "b = Gtk.Box(orientation=Gtk.Orientation.VERTICAL); b.pack_start(Gtk.Entry(), False, False, 0); "
+                "w.add(b); w.set_default_size(400, 200); "
+                "sys.argv[1] == 'full' and w.fullscreen(); w.show_all(); Gtk.main()")
         log = open(os.path.join(self.out, "work.log"), "w")
-        self.spawn("work", ["/usr/bin/python3", "-c", code], env=dict(self.env, GDK_BACKEND="wayland"),
-                   stdout=log, stderr=log)
+        p = self.spawn("work", ["/usr/bin/python3", "-c", code, "full" if fullscreen else "window"],
+                       env=dict(self.env, GDK_BACKEND="wayland"), stdout=log, stderr=log)
         def shown():
-            return [n for n in self.sway_windows() if n.get("name") == "work" and
-                    n.get("fullscreen_mode") == 1 and n.get("visible")]
-        wait_for(shown, "the full-screen window 'work' to show")
+            return [n for n in self.sway_windows() if n.get("name") == "work" and n.get("visible") and
+                    n.get("fullscreen_mode") == (1 if fullscreen else 0)]
+        wait_for(shown, "the window 'work' to show")
+        return p
 
     def sway_windows(self):
         """The windows in sway's tree, floating or not."""
@@ -208,7 +231,7 @@ class WaylandSession(Session):
             if not wid:
                 return None
             self.x("import", "-window", wid, path)
-        elif self.compositor == "sway":
+        elif self.compositor.startswith("sway"):
             subprocess.run(["grim", path], env=self.env, check=True, timeout=20, capture_output=True)
         else:
             # It writes wayland-screenshot-<time>.png into its working folder.
@@ -281,7 +304,7 @@ def wayland_only(s, program):
     wait_for(lambda: s.a11y.has(frame, "SHOWING"), "the main window to show")
     check(not s.a11y.has(frame, "ICONIFIED"), "the main window is reported iconified")
     check(requests(p, r'xdg_toplevel@\d+\.set_title\("Velk Timer"\)'), "the main window is no Wayland toplevel")
-    if s.compositor == "sway":
+    if s.compositor.startswith("sway"):
         main = [n for n in s.sway_windows() if n.get("name") == "Velk Timer"]
         check(len(main) == 1 and main[0].get("app_id") == "VelkTime" and main[0].get("visible"),
               "sway does not show the main window: %s" % main)
@@ -294,10 +317,9 @@ def wayland_only(s, program):
         check(len(layer) == 1 and layer[0].group(2) == "3", "the box is not on the overlay layer: %s"
               % [m.group(0) for m in layer])
         surface = layer[0].group(1)
-        # Keyboard "on demand": OK and Enter work once the user clicks it,
-        # and it does not take the keys typed elsewhere.
-        check(requests(p, r"zwlr_layer_surface_v1@%s\.set_keyboard_interactivity\(2\)" % surface),
-              "the box's layer surface takes no keyboard, or all of it")
+        # It comes up taking no keys from the window the user types in.
+        check(requests(p, r"zwlr_layer_surface_v1@%s\.set_keyboard_interactivity\(0\)" % surface),
+              "the box's layer surface comes up taking the keyboard")
         check(not [n for n in s.sway_windows() if n.get("name") == "VelkTime"],
               "the box is an ordinary window as well")
         # Above a window opened after it, full screen: the
@@ -305,7 +327,7 @@ def wayland_only(s, program):
         size = requests(p, r"zwlr_layer_surface_v1@%s\.set_size\((\d+), (\d+)\)" % surface)[-1]
         w, h = int(size.group(1)), int(size.group(2))
         middle = ((1024 - w) // 2, (768 - h) // 2, w, h)
-        s.work_window()
+        s.work_window(fullscreen=True)
         shot = s.picture("reminder-over-fullscreen.png")
         check(spread(shot, middle) > 0.05, "the middle of the screen is flat: no box over the full-screen window")
     else:
@@ -321,6 +343,66 @@ def wayland_only(s, program):
     check(not requests(p, r"set_minimized"), "the program asked to be minimized")
     check(p.poll() is None, "the program ended")
     bad = complaints(p, NO_SEAT if s.compositor == "weston" else None)
+    check(not bad, "GTK complained:\n" + "\n".join(bad[:5]))
+
+
+def typed(s, work):
+    """What the work window's text field holds."""
+    field = s.a11y.one(work.pid, "text")
+    return field.get_text(0, -1) if field else None
+
+
+def layer_keyboard(s, program):
+    """sway with a keyboard and a pointer: while the user types into another
+    window, the reminder comes up on the overlay layer and every key goes on
+    arriving in that window, the box left open; once the user clicks the
+    box, Enter answers it, and the keys go back to the window."""
+    work = s.work_window(fullscreen=False)
+    s.seed("[%s]\nMPInterval=3\nRBInterval=100\n" % KEY)
+    p = s.program(program)
+    wait_for(lambda: [n for n in s.sway_windows() if n.get("name") == "Velk Timer" and n.get("visible")],
+             "the main window")
+    # The user goes back to their work before the reminder comes.
+    def work_focused():
+        s.swaymsg('[title="^work$"] focus')
+        return [n for n in s.sway_windows() if n.get("name") == "work" and n.get("focused")]
+    wait_for(work_focused, "the window 'work' to have the focus")
+    check(not s.a11y.find(p.pid, "alert"), "the reminder came before the test could type (machine too slow?)")
+    sent = ""
+    def type_on():
+        # Keys go on while the box comes up, and after it is there.
+        nonlocal sent
+        s.xinput("xdotool", "type", "--delay", "30", "a b ")
+        sent += "a b "
+        return s.a11y.find(p.pid, "alert")
+    wait_for(type_on, "the reminder while typing")
+    box = alert(s, p.pid, "Micro-pause")
+    # The keys that would answer the box, had it the keyboard.
+    for key, text in (("Return", ""), ("space", " "), ("Escape", ""), ("z", "z")):
+        s.xinput("xdotool", "key", key)
+        sent += text
+    wait_for(lambda: typed(s, work) == sent, "every key typed to reach the window 'work' (it has %r of %r)"
+             % (typed(s, work), sent))
+    check(s.a11y.find(p.pid, "alert"), "a key typed into another window dismissed the reminder")
+    s.picture("reminder-while-typing.png")
+
+    # The user clicks the box (beside its button): now Enter answers it.
+    layer = requests(p, r"zwlr_layer_surface_v1@(\d+)\.set_size\((\d+), (\d+)\)")[-1]
+    w, h = int(layer.group(2)), int(layer.group(3))
+    # sway's output is the one window on the Xvfb, at its top left corner.
+    s.xinput("xdotool", "mousemove", str((1024 - w) // 2 + 8), str((768 - h) // 2 + 8), "click", "1")
+    wait_for(lambda: requests(p, r"zwlr_layer_surface_v1@%s\.set_keyboard_interactivity\(1\)" % layer.group(1)),
+             "the box to take the keyboard once clicked")
+    check(s.a11y.find(p.pid, "alert"), "a click beside the button dismissed the box")
+    def answered():
+        s.xinput("xdotool", "key", "Return")
+        return not s.a11y.find(p.pid, "alert")
+    wait_for(answered, "Enter to dismiss the box the user clicked")
+    before = typed(s, work)
+    s.xinput("xdotool", "type", "--delay", "30", "q")
+    wait_for(lambda: typed(s, work) == before + "q", "the keys to go back to the window 'work'")
+    check(p.poll() is None, "the program ended")
+    bad = complaints(p)
     check(not bad, "GTK complained:\n" + "\n".join(bad[:5]))
 
 
@@ -375,6 +457,7 @@ SCENARIOS = {
     "weston": ("weston", False),
     "sway": ("sway", False),
     "mutter": ("mutter", False),
+    "sway_keyboard": ("sway_on_x", False),
     "weston_xwayland": ("weston", True),
     "sway_xwayland": ("sway", True),
     "mutter_xwayland": ("mutter", True),
@@ -405,10 +488,11 @@ def main():
     started = time.monotonic()
     try:
         s.start()
-        (with_xwayland if xwayland else wayland_only)(s, os.path.abspath(args.program))
+        run = with_xwayland if xwayland else layer_keyboard if compositor == "sway_on_x" else wayland_only
+        run(s, os.path.abspath(args.program))
     except Failure as e:
         try:
-            if s.compositor == "sway":
+            if s.compositor.startswith("sway"):
                 with open(os.path.join(args.out, "failure-tree.json"), "w") as f:
                     f.write(s.swaymsg("-t", "get_tree"))
             s.picture("failure.png")
