@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 """End-to-end scenarios of the GTK program in Wayland sessions, each in a
-headless compositor of its own, with and without Xwayland.
+compositor of its own (headless, or for real input on a private Xvfb),
+with and without Xwayland.
 
 - Wayland only (no DISPLAY, GDK_BACKEND unset): the program must come up on
   Wayland, show its main window (a Wayland client cannot start minimized),
   and show its reminder on the layer-shell overlay where the compositor
-  offers it (sway), else as an ordinary window (weston).
+  offers it (sway), else as an ordinary window (weston, mutter). On the
+  overlay it takes no keys from the window the user types in until the user
+  clicks it.
 - With Xwayland (DISPLAY set beside WAYLAND_DISPLAY): the program must
   choose X11, where window managers honour start-iconified and keep-above;
   GDK_BACKEND=wayland still wins over that choice.
@@ -35,18 +38,18 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from velk_e2e import KEY, A11y, Failure, Session, check, wait_for  # noqa: E402
+from velk_e2e import KEY, Failure, Session, check, wait_for  # noqa: E402
 
 # GTK on a compositor without a seat (headless weston) complains for every
-# program, ours or not: no keyboard to look at.
+# program, ours or not: no keyboard or pointer to look at.
 NO_SEAT = re.compile(r"gdk_seat_get_(keyboard|pointer): assertion 'GDK_IS_SEAT \(seat\)' failed|"
                      r"gdk_device_get_position_double: assertion 'GDK_IS_DEVICE \(device\)' failed")
 
 
 # Compositors ----------------------------------------------------------------
-# Each start function runs one headless compositor for the session and
-# returns the environment a client needs: WAYLAND_DISPLAY, and DISPLAY when
-# Xwayland was asked for.
+# Each start function runs one compositor for the session and returns the
+# environment a client needs: WAYLAND_DISPLAY, and DISPLAY (and XAUTHORITY)
+# when Xwayland was asked for.
 
 
 def private_x11_sockets():
@@ -154,8 +157,8 @@ COMPOSITORS = {
 
 
 class WaylandSession(Session):
-    """A private headless compositor (and Xwayland, if asked) with a session
-    bus; no X server of its own."""
+    """A private compositor (and Xwayland, if asked) with a session bus; no
+    X server for the program."""
 
     def __init__(self, out, compositor, xwayland):
         super().__init__(out)
@@ -344,6 +347,15 @@ def wayland_only(s, program):
     check(p.poll() is None, "the program ended")
     bad = complaints(p, NO_SEAT if s.compositor == "weston" else None)
     check(not bad, "GTK complained:\n" + "\n".join(bad[:5]))
+    s.stop(p)
+
+    # A DISPLAY whose X server is gone (a crashed Xwayland) still gives a
+    # program on Wayland rather than none.
+    gone = next(":%d" % n for n in range(65000, 65100) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+    p = s.program(program, DISPLAY=gone)
+    wait_for(lambda: requests(p, r'xdg_toplevel@\d+\.set_title\("Velk Timer"\)'),
+             "the main window on Wayland with DISPLAY=%s" % gone)
+    check(p.poll() is None, "the program ended with DISPLAY=%s" % gone)
 
 
 def typed(s, work):
