@@ -261,6 +261,13 @@ def requests(p, pattern):
     return [m for line in protocol(p).splitlines() if " -> " in line for m in [re.search(pattern, line)] if m]
 
 
+def toplevel_surface(p, title):
+    """The wl_surface of the last toplevel given this title."""
+    toplevel = requests(p, r'xdg_toplevel@(\d+)\.set_title\("%s"\)' % re.escape(title))[-1].group(1)
+    xdg = requests(p, r"xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@%s\)" % toplevel)[-1].group(1)
+    return requests(p, r"get_xdg_surface\(new id xdg_surface@%s, wl_surface@(\d+)\)" % xdg)[-1].group(1)
+
+
 def complaints(p, allow=None):
     """GTK's warnings and criticals in the program's output."""
     out = []
@@ -336,6 +343,13 @@ def wayland_only(s, program):
     else:
         check(not layer, "the box asked for a layer surface where there is no layer shell")
         check(requests(p, r'xdg_toplevel@\d+\.set_title\("VelkTime"\)'), "the box is no Wayland toplevel")
+        # It asks to be shown and activated where the compositor has a way
+        # for that (mutter; weston 10 has none): the compositor either
+        # raises it or tells the user it wants attention.
+        if re.search(r'wl_registry@\d+\.global\(\d+, "xdg_activation_v1"', protocol(p)):
+            surface = toplevel_surface(p, "VelkTime")
+            wait_for(lambda: requests(p, r'xdg_activation_v1@\d+\.activate\("[^"]*", wl_surface@%s\)' % surface),
+                     "the box to ask for activation")
         s.picture("reminder.png")
     dismiss(s, p.pid, box)
     if s.offers["layer_shell"]:
