@@ -11,7 +11,7 @@ packages=(
   xvfb openbox xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core python3-pyatspi
   procps
-  weston sway mutter xwayland grim x11-xserver-utils
+  weston sway mutter xwayland grim x11-xserver-utils gir1.2-gtk-3.0
 )
 
 missing=()
