@@ -6,7 +6,7 @@
 namespace gtkb {
 
 void DisplayBackend::Choose() {
-    // The user's choice, or GDK's own test setting, wins.
+    // The user's choice wins.
     if (g_getenv("GDK_BACKEND")) return;
     const char* display = g_getenv("DISPLAY");
     if (!display || !*display) return;

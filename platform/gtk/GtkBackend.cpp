@@ -11,8 +11,8 @@
 #include "FormWindow.h"
 #include "GtkTimers.h"
 #include "KeepAbove.h"
-#include "Native.h"
 #include "KeyFileStore.h"
+#include "Native.h"
 #include "TApplication.h"
 #include "TForm.h"
 
