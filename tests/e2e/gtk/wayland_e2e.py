@@ -32,13 +32,14 @@ import os
 import pwd
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from velk_e2e import KEY, Failure, Session, check, wait_for  # noqa: E402
+from harness import Desktop  # noqa: E402
 
 # GTK on a compositor without a seat (headless weston) complains for every
 # program, ours or not: no keyboard or pointer to look at.
@@ -74,8 +75,7 @@ def start_weston(s, xwayland):
             "--debug"]
     if xwayland:
         argv.append("--xwayland")
-    log = open(os.path.join(s.out, "weston.log"), "w")
-    s.spawn("weston", argv, stdout=log, stderr=log)
+    s.desktop.spawn("weston", argv)
     wait_for(lambda: os.path.exists(os.path.join(run, "velk-wayland")), "weston's socket")
     env = {"WAYLAND_DISPLAY": "velk-wayland"}
     if xwayland:
@@ -89,8 +89,8 @@ def start_sway(s, xwayland, on_x=False):
     # a window on the session's Xvfb instead of headless, for its keyboard
     # and pointer: xdotool types and clicks into it.
     user = pwd.getpwnam("nobody")
-    os.chmod(s.root, 0o711)
-    run = os.path.join(s.root, "sway-run")
+    os.chmod(s.desktop.root, 0o711)
+    run = os.path.join(s.desktop.root, "sway-run")
     os.makedirs(run, mode=0o700)
     config = os.path.join(run, "config")
     with open(config, "w") as f:
@@ -105,11 +105,10 @@ def start_sway(s, xwayland, on_x=False):
     env = {"PATH": s.env["PATH"], "HOME": run, "XDG_RUNTIME_DIR": run, "SWAYSOCK": s.swaysock,
            "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
     if on_x:
-        env.update(WLR_BACKENDS="x11", DISPLAY=s.start_input_x())
+        env.update(WLR_BACKENDS="x11", DISPLAY=s.input_display)
         del env["WLR_LIBINPUT_NO_DEVICES"]
-    log = open(os.path.join(s.out, "sway.log"), "w")
-    s.spawn("sway", ["setpriv", "--reuid=%d" % user.pw_uid, "--regid=%d" % user.pw_gid, "--clear-groups",
-                     "sway", "-c", config], env=env, stdout=log, stderr=log)
+    s.desktop.spawn("sway", ["setpriv", "--reuid=%d" % user.pw_uid, "--regid=%d" % user.pw_gid,
+                             "--clear-groups", "sway", "-c", config], env=env)
     wait_for(lambda: subprocess.run(["swaymsg", "-s", s.swaysock, "-t", "get_version"],
                                     capture_output=True).returncode == 0, "sway's IPC")
     sockets = wait_for(lambda: [n for n in os.listdir(run) if re.fullmatch(r"wayland-\d+", n)], "sway's socket")
@@ -129,8 +128,7 @@ def start_mutter(s, xwayland):
             "velk-wayland", "--sm-disable"]
     if not xwayland:
         argv.append("--no-x11")
-    log = open(os.path.join(s.out, "mutter.log"), "w")
-    s.spawn("mutter", argv, stdout=log, stderr=log)
+    s.desktop.spawn("mutter", argv)
     wait_for(lambda: os.path.exists(os.path.join(run, "velk-wayland")), "mutter's socket")
     env = {"WAYLAND_DISPLAY": "velk-wayland"}
     if xwayland:
@@ -146,38 +144,36 @@ def start_mutter(s, xwayland):
 
 # What each offers: the layer shell, and an X window manager that honours
 # start-iconified and keep-above (GNOME's does; the headless xwms of weston
-# and wlroots keep windows normal and drop _NET_WM_STATE_ABOVE).
+# and wlroots keep windows normal and drop _NET_WM_STATE_ABOVE); on_x: it
+# runs on the harness's Xvfb.
 COMPOSITORS = {
-    "weston": {"start": start_weston, "layer_shell": False, "x_wm_honours": False},
-    "sway": {"start": start_sway, "layer_shell": True, "x_wm_honours": False},
+    "weston": {"start": start_weston, "layer_shell": False, "x_wm_honours": False, "on_x": False},
+    "sway": {"start": start_sway, "layer_shell": True, "x_wm_honours": False, "on_x": False},
     "sway_on_x": {"start": lambda s, xwayland: start_sway(s, xwayland, on_x=True), "layer_shell": True,
-                  "x_wm_honours": False},
-    "mutter": {"start": start_mutter, "layer_shell": False, "x_wm_honours": True},
+                  "x_wm_honours": False, "on_x": True},
+    "mutter": {"start": start_mutter, "layer_shell": False, "x_wm_honours": True, "on_x": False},
 }
 
 
 class WaylandSession(Session):
-    """A private compositor (and Xwayland, if asked) with a session bus; no
-    X server for the program."""
+    """A private compositor (and Xwayland, if asked) on a desktop from the
+    harness, which gives the folders and the session bus; no X server for
+    the program."""
 
-    def __init__(self, out, compositor, xwayland):
-        super().__init__(out)
+    def __init__(self, desktop, compositor, xwayland):
+        super().__init__(desktop)
         self.compositor = compositor
         self.offers = COMPOSITORS[compositor]
         self.xwayland = xwayland
+        self.programs = 0
 
     def start(self):
+        if self.offers["on_x"]:
+            # The harness's Xvfb is the compositor's, not the program's.
+            self.input_display = self.env.pop("DISPLAY")
         if self.xwayland:
             private_x11_sockets()
-        self.start_bus()
         self.env.update(self.offers["start"](self, self.xwayland))
-
-    def start_input_x(self):
-        """An Xvfb for a compositor to run on; its display is for the
-        compositor and xdotool, not for the program."""
-        self.start_x()
-        self.input_display = self.env.pop("DISPLAY")
-        return self.input_display
 
     def xinput(self, *argv):
         """xdotool (or another X tool) on the compositor's Xvfb."""
@@ -188,11 +184,10 @@ class WaylandSession(Session):
     def program(self, path, **env):
         """The program with its Wayland protocol log, and GDK_BACKEND unset
         unless given."""
-        log_path = os.path.join(self.out, "program-%d.log" % len(self.procs))
-        log = open(log_path, "w")
-        penv = dict(self.env, WAYLAND_DEBUG="1", **env)
-        p = self.spawn("VelkTime", [path], env=penv, stdout=log, stderr=log)
-        p.log = log_path
+        self.programs += 1
+        name = "program-%d" % self.programs
+        p = self.desktop.spawn(name, [path], env=dict(self.env, WAYLAND_DEBUG="1", **env))
+        p.log = os.path.join(self.out, name + ".log")
         return p
 
     def work_window(self, fullscreen):
@@ -203,9 +198,8 @@ class WaylandSession(Session):
                 "b = Gtk.Box(orientation=Gtk.Orientation.VERTICAL); b.pack_start(Gtk.Entry(), False, False, 0); "
                 "w.add(b); w.set_default_size(400, 200); "
                 "sys.argv[1] == 'full' and w.fullscreen(); w.show_all(); Gtk.main()")
-        log = open(os.path.join(self.out, "work.log"), "w")
-        p = self.spawn("work", ["/usr/bin/python3", "-c", code, "full" if fullscreen else "window"],
-                       env=dict(self.env, GDK_BACKEND="wayland"), stdout=log, stderr=log)
+        p = self.desktop.spawn("work", ["/usr/bin/python3", "-c", code, "full" if fullscreen else "window"],
+                               env=dict(self.env, GDK_BACKEND="wayland"))
         def shown():
             return [n for n in self.sway_windows() if n.get("name") == "work" and n.get("visible") and
                     n.get("fullscreen_mode") == (1 if fullscreen else 0)]
@@ -238,7 +232,7 @@ class WaylandSession(Session):
             subprocess.run(["grim", path], env=self.env, check=True, timeout=20, capture_output=True)
         else:
             # It writes wayland-screenshot-<time>.png into its working folder.
-            tmp = os.path.join(self.root, "shot")
+            tmp = os.path.join(self.desktop.root, "shot")
             os.makedirs(tmp, exist_ok=True)
             subprocess.run(["weston-screenshooter"], env=self.env, cwd=tmp, check=True, timeout=20,
                            capture_output=True)
@@ -361,7 +355,7 @@ def wayland_only(s, program):
     check(p.poll() is None, "the program ended")
     bad = complaints(p, NO_SEAT if s.compositor == "weston" else None)
     check(not bad, "GTK complained:\n" + "\n".join(bad[:5]))
-    s.stop(p)
+    s.desktop.stop_process(p)
 
     # A DISPLAY whose X server is gone (a crashed Xwayland) still gives a
     # program on Wayland rather than none.
@@ -467,7 +461,7 @@ def with_xwayland(s, program):
     check(not requests(p, r"xdg_wm_base|wl_compositor"), "the program talked to the Wayland compositor")
     bad = complaints(p)
     check(not bad, "GTK complained:\n" + "\n".join(bad[:5]))
-    s.stop(p)
+    s.desktop.stop_process(p)
 
     # The user's choice of backend is kept.
     p = s.program(program, GDK_BACKEND="wayland")
@@ -475,7 +469,7 @@ def with_xwayland(s, program):
     wait_for(lambda: requests(p, r'xdg_toplevel@\d+\.set_title\("Velk Timer"\)'),
              "the main window as a Wayland toplevel")
     check(not x_windows(s, p.pid, "Velk Timer"), "GDK_BACKEND=wayland gave an X window")
-    s.stop(p)
+    s.desktop.stop_process(p)
 
 
 SCENARIOS = {
@@ -503,33 +497,30 @@ def main():
         # its own: see the top of this file.
         os.execvp("unshare", ["unshare", "--mount", "--net", "--propagation", "private", sys.executable,
                               os.path.abspath(__file__), "--in-namespace"] + sys.argv[1:])
-    shutil.rmtree(args.out, ignore_errors=True)
-    os.makedirs(args.out)
-
-    s = WaylandSession(args.out, compositor, xwayland)
-    def stop(signum, frame):
-        raise SystemExit(128 + signum)
-    signal.signal(signal.SIGTERM, stop)
-    signal.signal(signal.SIGINT, stop)
     started = time.monotonic()
-    try:
-        s.start()
-        run = with_xwayland if xwayland else layer_keyboard if compositor == "sway_on_x" else wayland_only
-        run(s, os.path.abspath(args.program))
-    except Failure as e:
-        try:
+    desktop = "bare" if COMPOSITORS[compositor]["on_x"] else "none"
+    with Desktop(args.out, desktop=desktop, a11y=True, env={"GTK_THEME": "Adwaita"}, clean_out=True) as d:
+        s = WaylandSession(d, compositor, xwayland)
+
+        def a11y_dump():
+            with open(os.path.join(args.out, "failure-a11y.txt"), "w") as f:
+                f.write(s.a11y.dump())
             if s.compositor.startswith("sway"):
                 with open(os.path.join(args.out, "failure-tree.json"), "w") as f:
                     f.write(s.swaymsg("-t", "get_tree"))
-            s.picture("failure.png")
-            with open(os.path.join(args.out, "failure-a11y.txt"), "w") as f:
-                f.write(s.a11y.dump())
-        except Exception:
-            pass
-        print("FAIL: %s" % e, file=sys.stderr)
-        return 1
-    finally:
-        s.close()
+        d.on_failure(a11y_dump)
+        try:
+            s.start()
+            run = with_xwayland if xwayland else layer_keyboard if compositor == "sway_on_x" else wayland_only
+            run(s, os.path.abspath(args.program))
+        except Failure as e:
+            try:
+                s.picture("failure.png")  # what the compositor showed
+            except Exception:
+                pass
+            d.failure(str(e))
+            print("FAIL: %s" % e, file=sys.stderr)
+            return 1
     print("%s passed in %.1f s" % (args.scenario, time.monotonic() - started))
     return 0
 
