@@ -220,6 +220,20 @@ class WaylandSession(Session):
         return subprocess.run(["swaymsg", "-s", self.swaysock] + list(args), capture_output=True, text=True,
                               timeout=10).stdout
 
+    def settled_picture(self, name):
+        """A picture once the screen has something on it and stays the same
+        (a window draws itself after it maps; weston fades in)."""
+        last = []
+        def settled():
+            path = self.picture(name)
+            if not path:
+                return True
+            mean = subprocess.run(["convert", path, "-format", "%[fx:mean] %[fx:standard_deviation]", "info:"],
+                                  capture_output=True, text=True).stdout
+            last.append(mean)
+            return float(mean.split()[1]) > 0.02 and len(last) > 1 and last[-1] == last[-2]
+        wait_for(settled, "a settled picture %s" % name)
+
     def picture(self, name, wid=None):
         """What the compositor's output shows; under mutter, which has no
         tool for it, the X window wid alone, if given."""
@@ -312,6 +326,7 @@ def wayland_only(s, program):
         main = [n for n in s.sway_windows() if n.get("name") == "Velk Timer"]
         check(len(main) == 1 and main[0].get("app_id") == "VelkTime" and main[0].get("visible"),
               "sway does not show the main window: %s" % main)
+    s.settled_picture("main-window.png")
 
     box = alert(s, p.pid, "Micro-pause")
     check(box.get_name() == "VelkTime", "the box's caption is %r" % box.get_name())
