@@ -8,12 +8,12 @@
 
 #include "Constants.h"
 #include "DisplayBackend.h"
+#include "Exception.h"
 #include "FormWindow.h"
 #include "GtkTimers.h"
 #include "KeepAbove.h"
 #include "KeyFileStore.h"
 #include "Native.h"
-#include "TApplication.h"
 #include "TForm.h"
 
 Backend& CurrentBackend() { return gtkb::Gtk(); }
@@ -88,7 +88,8 @@ void GtkBackend::TitleChanged(const std::string& Title) {
         nameSet_ = true;
     }
     if (initialized_) gdk_set_program_class(Title.c_str());
-    for (auto& [form, window] : windows_) window->TitleChanged();
+    for (TForm* form : Forms())
+        if (FormWindow* window = WindowOf(form)) window->TitleChanged();
 }
 
 int GtkBackend::Px(int LayoutPixels) const { return static_cast<int>(std::lround(LayoutPixels * scale_)); }
@@ -188,7 +189,12 @@ void GtkBackend::LoadStyle() {
         gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css_),
                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
-    gtk_css_provider_load_from_data(css_, css.c_str(), -1, nullptr);
+    GError* error = nullptr;
+    if (!gtk_css_provider_load_from_data(css_, css.c_str(), -1, &error)) {
+        std::string why = error ? error->message : "unknown error";
+        if (error) g_error_free(error);
+        throw Exception("Cannot load the program's style: " + why);
+    }
 }
 
 GdkPixbuf* GtkBackend::Picture(const TIcon& Icon) {
@@ -207,14 +213,7 @@ GdkPixbuf* GtkBackend::Picture(const TIcon& Icon) {
     return pixbuf;
 }
 
-void GtkBackend::Register(const TForm* Form, FormWindow* Window) { windows_[Form] = Window; }
-
-void GtkBackend::Unregister(const TForm* Form) { windows_.erase(Form); }
-
-FormWindow* GtkBackend::WindowOf(const TForm* Form) const {
-    auto it = Form ? windows_.find(Form) : windows_.end();
-    return it == windows_.end() ? nullptr : it->second;
-}
+FormWindow* GtkBackend::WindowOf(const TForm* Form) { return Form ? static_cast<FormWindow*>(Form->Peer()) : nullptr; }
 
 std::unique_ptr<FormPeer> GtkBackend::CreateFormPeer(TForm& Form) {
     Initialize();
@@ -309,7 +308,7 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
 }
 
 void GtkBackend::MinimizeApplication() {
-    FormWindow* w = WindowOf(Application->MainForm());
+    FormWindow* w = WindowOf(MainForm());
     if (!w) return;
     // A Wayland client cannot start minimized: GTK drops an iconify asked
     // before the window is mapped, and one asked after it is a request the
@@ -325,7 +324,7 @@ void GtkBackend::MinimizeApplication() {
 }
 
 void GtkBackend::RestoreApplication() {
-    if (FormWindow* w = WindowOf(Application->MainForm())) w->Restore();
+    if (FormWindow* w = WindowOf(MainForm())) w->Restore();
 }
 
 std::unique_ptr<RegKeyPeer> GtkBackend::OpenRegistryKey(TRootKey Root, const std::string& Path, bool CanCreate) {

@@ -7,11 +7,6 @@
 : "${VELK_EXE:?}" "${VELK_INSPECT:?}" "${VELK_TEMPLATE:?}" "${VELK_OUT:?}"
 
 VELK_KEY='HKCU\Software\Brackle\VelkTime'
-# The menu items' command numbers: the layer numbers items from 100 in the
-# order the main window's layout creates them (Settings, Intervals, Help,
-# About).
-CMD_SETTINGS_INTERVALS=101
-CMD_HELP_ABOUT=103
 work=$VELK_OUT/work
 prog_pid=
 shots=0
