@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config googletest libgtest-dev
-  libgtk-3-dev
+  libgtk-3-dev libgtk-layer-shell-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686 file
   wine wine32:i386 fonts-wine
   xvfb openbox xdotool x11-utils imagemagick
@@ -13,6 +13,7 @@ packages=(
   procps
   dpkg-dev desktop-file-utils appstream lintian dex libgtk-3-bin gir1.2-gtk-3.0 python3-gi xterm
   librsvg2-bin librsvg2-common
+  weston sway mutter xwayland grim x11-xserver-utils
 )
 
 missing=()

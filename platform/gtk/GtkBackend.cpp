@@ -7,10 +7,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include "Constants.h"
+#include "DisplayBackend.h"
+#include "Exception.h"
 #include "FormWindow.h"
 #include "GtkTimers.h"
+#include "KeepAbove.h"
 #include "KeyFileStore.h"
-#include "Exception.h"
 #include "Native.h"
 #include "SingleInstance.h"
 #include "TForm.h"
@@ -281,7 +283,7 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
     // A system-modal box must reach the user over whatever they work in.
-    if (Flags & MB_SYSTEMMODAL) gtk_window_set_keep_above(window, TRUE);
+    if (Flags & MB_SYSTEMMODAL) KeepAbove::Apply(window);
     atk_object_set_role(gtk_widget_get_accessible(box), ATK_ROLE_ALERT);
 
     GtkWidget* vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
@@ -325,7 +327,19 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
 }
 
 void GtkBackend::MinimizeApplication() {
-    if (FormWindow* w = WindowOf(MainForm())) w->Iconify();
+    FormWindow* w = WindowOf(MainForm());
+    if (!w) return;
+    // A Wayland client cannot start minimized: GTK drops an iconify asked
+    // before the window is mapped, and one asked after it is a request the
+    // compositor may ignore (sway does), may follow with no way back for
+    // the user (weston has no taskbar), and never reports. So the main
+    // window shows, and the layer is told the application is not minimized.
+    if (DisplayBackend::Wayland() && !gtk_widget_get_visible(GTK_WIDGET(w->Window()))) {
+        w->Restore();
+        native::ApplicationRestored();
+        return;
+    }
+    w->Iconify();
 }
 
 void GtkBackend::RestoreApplication() {
