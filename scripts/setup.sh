@@ -11,6 +11,7 @@ packages=(
   xvfb openbox xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core python3-pyatspi
   procps
+  nsis icoutils
 )
 
 missing=()
