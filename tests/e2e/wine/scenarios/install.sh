@@ -5,6 +5,7 @@
 # registry, and a copy that was killed leaves nothing that blocks the next.
 # shellcheck source=../install-lib.sh
 source "$here/install-lib.sh"
+command -v wrestool >/dev/null || fail "no wrestool (scripts/setup.sh installs icoutils)"
 
 run_setup /S
 install_paths
