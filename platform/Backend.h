@@ -49,6 +49,10 @@ public:
     virtual TReadStatus ReadInteger(const std::string& Name, std::int32_t& Value) = 0;
     // Stores a 4-byte REG_DWORD; false when the store failed.
     virtual bool WriteInteger(const std::string& Name, std::int32_t Value) = 0;
+    // Called once when the accessor closes the key. A store that keeps the
+    // writes of one accessor together commits them here, all at once; false
+    // when that failed, and then none of them is kept.
+    virtual bool Close() { return true; }
 };
 
 class Backend {

@@ -21,6 +21,8 @@ public:
     // Opens Key below the root with full access; with CanCreate a missing
     // key is created. True when the key is now the current key.
     bool OpenKey(const std::string& Key, bool CanCreate);
+    // Where a store keeps the writes to a key together, they reach it here
+    // (or at destruction); raises "Failed to set data" if that fails.
     void CloseKey();
 
     int ReadInteger(const std::string& Name);
@@ -28,6 +30,7 @@ public:
 
 private:
     std::unique_ptr<RegKeyPeer> key_;
+    std::string firstWritten_;  // named by an error of the commit at close
 };
 
 #endif

@@ -20,12 +20,16 @@ public:
         if (registry_.WritesFail || !registry_.HasKey(path_)) return false;
         registry_.Set(path_, Name, RegValue::Dw(static_cast<std::uint32_t>(Value)));
         ++registry_.Writes;
+        written_ = true;
         return true;
     }
+
+    bool Close() override { return !(written_ && registry_.ClosesFail); }
 
 private:
     SimRegistry& registry_;
     std::string path_;
+    bool written_ = false;
 };
 
 }  // namespace
@@ -33,6 +37,7 @@ private:
 void SimRegistry::Clear() {
     keys_.clear();
     WritesFail = false;
+    ClosesFail = false;
     Writes = 0;
 }
 

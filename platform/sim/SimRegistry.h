@@ -42,6 +42,10 @@ public:
     // While set, creating keys and storing values fail, as on a registry
     // the user may not write.
     bool WritesFail = false;
+    // While set, closing a key that was written to fails, as a store that
+    // commits a save when its key closes can fail there. The values written
+    // stay stored: this registry only reports it.
+    bool ClosesFail = false;
     int Writes = 0;
 
     std::unique_ptr<RegKeyPeer> Open(const std::string& Path, bool CanCreate);

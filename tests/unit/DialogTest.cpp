@@ -186,6 +186,26 @@ TEST_F(IntervalsDialogTest, AFailedSaveIsShownTheDialogClosesAndTheNewIntervalsS
     EXPECT_TRUE(sim.IsEnabled(Main));
 }
 
+TEST_F(IntervalsDialogTest, ASaveThatFailsAsTheKeyClosesIsShownLikeAFailedWrite) {
+    // A store that commits a save when its key closes (the Linux key file)
+    // can fail there, after both writes went through.
+    Seed(180, 1800);
+    Start();
+    OpenIntervals(10 * Second, [this](TIntervalsDlg& d) {
+        sim.Registry().ClosesFail = true;
+        ChooseAndConfirm(d, 2, 2);
+    });
+    Ticks(13);
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{"Failed to set data for 'MPInterval'"});
+    EXPECT_EQ(sim.Boxes()[0].Caption, "VelkTime");
+    EXPECT_EQ(sim.Boxes()[0].Flags, MB_OK | MB_ICONSTOP);
+    ASSERT_EQ(sim.Modals().size(), 1u);
+    EXPECT_EQ(sim.Modals()[0].ClosedAt, 10 * Second + Second / 2);
+    EXPECT_EQ(Main->MPInterval, 300);
+    EXPECT_EQ(Main->RBInterval, 3000);
+    EXPECT_TRUE(sim.IsEnabled(Main));
+}
+
 class AboutBoxTest : public SimTest {};
 
 TEST_F(AboutBoxTest, ShowsNameAndVersionWhileTheBarsGoOnAndClosesByOkEnterOrCloseBox) {
