@@ -37,6 +37,25 @@ prog_pid=$(velk_pids)
 [ "$(reg_get "$RUN_KEY" VelkTime)" = "REG_SZ \"$win_exe\"" ] || fail "no Run value after the default choices"
 [ -f "$lnk" ] || fail "no Start-menu shortcut"
 
+# Again, over the copy that runs now: it is closed and started again by the
+# installer itself, so the finish page offers no second start.
+old=$prog_pid
+wine "$VELK_SETUP" &
+setup_pid=$!
+page "$setup_win" "Choose Components" again-components
+page_next "$setup_win" "Next >"
+page "$setup_win" "Choose Install Location" again-folder
+page_next "$setup_win" "Install"
+page "$setup_win" "Completing VelkTime Setup" again-finish
+expect_control "$setup_win" "Start VelkTime" visible 0
+prog_pid=$(velk_pids)
+[ -n "$prog_pid" ] && [ "$prog_pid" != "$old" ] || fail "expected a new VelkTime instead of $old: '$prog_pid'"
+inspect wait "VelkTimeApp::VelkTime" 30000 >/dev/null || fail "the new VelkTime has no taskbar entry"
+page_next "$setup_win" "Finish"
+poll 30 sh -c "! kill -0 $setup_pid 2>/dev/null" || fail "the installer did not end"
+wait "$setup_pid" || fail "the installer ended with status $?"
+[ "$(velk_pids)" = "$prog_pid" ] || fail "Finish started another VelkTime: $(velk_pids | paste -sd ' ')"
+
 # The uninstaller, as from Apps & features: the settings stay unless the
 # user ticks the box, which this user does with the keyboard: the list of
 # parts has the focus, Down moves to the second, Space ticks it, Alt+U

@@ -48,3 +48,28 @@ upgrade_over_running /NOAUTOSTART
 [ -z "$(reg_get "$RUN_KEY" VelkTime)" ] || fail "/NOAUTOSTART left the Run value"
 [ -f "$lnk" ] || fail "the upgrade lost the shortcut"
 has_key "$UNINST_KEY" || fail "the upgrade lost the uninstall entry"
+
+# A copy that does not end when asked is left to the user: here a reminder
+# box holds it until its OK. The silent installer gives up after its wait,
+# with status 2, before it installs anything (the shortcut taken away here
+# stays away); once the box is dismissed the copy ends, and the installer
+# goes through.
+inspect close "VelkTimeApp::VelkTime" || fail "no VelkTime to close"
+expect_exit 20
+reg add "$VELK_KEY" /v MPInterval /t REG_DWORD /d 2 /f
+wine "$win_exe" &
+prog_pid=$!
+inspect wait "#32770::VelkTime" 30000 >/dev/null || fail "no reminder box"
+shot reminder-holds-it
+rm "$lnk"
+rc=0
+wine "$VELK_SETUP" /S || rc=$?
+[ "$rc" -eq 2 ] || fail "the installer ended with status $rc over a copy that does not end"
+[ ! -e "$lnk" ] || fail "the installer went on over a copy that does not end"
+kill -0 "$prog_pid" 2>/dev/null || fail "the copy with the reminder box did not wait for its OK"
+log "the installer gave up with status 2"
+inspect click "#32770::VelkTime" OK || fail "no OK in the reminder box"
+expect_exit 20
+run_setup /S
+[ -f "$lnk" ] || fail "the installer did not go through once the copy had ended"
+[ -z "$(velk_pids)" ] || fail "VelkTime was started, though none ran: $(velk_pids | paste -sd ' ')"
