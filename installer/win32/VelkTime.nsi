@@ -111,7 +111,7 @@ Section "${PRODUCT}" SecProgram
     WriteRegStr HKCU "${UNINST_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKCU "${UNINST_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKCU "${UNINST_KEY}" "Publisher" "${PUBLISHER}"
-    WriteRegStr HKCU "${UNINST_KEY}" "DisplayIcon" '"$INSTDIR\VelkTime.exe",0'
+    WriteRegStr HKCU "${UNINST_KEY}" "DisplayIcon" "$INSTDIR\VelkTime.exe"
     WriteRegStr HKCU "${UNINST_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${UNINST_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
     WriteRegStr HKCU "${UNINST_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
@@ -152,6 +152,7 @@ Function FinishShow
     ${If} $WasRunning = 1
         ${NSD_Uncheck} $mui.FinishPage.Run
         ShowWindow $mui.FinishPage.Run ${SW_HIDE}
+        ${NSD_SetText} $mui.FinishPage.Text "${PRODUCT} has been installed on your computer and started again.$\r$\n$\r$\nClick Finish to close Setup."
     ${EndIf}
 FunctionEnd
 

@@ -39,7 +39,7 @@ done <<ENTRY
 DisplayName|REG_SZ VelkTime
 DisplayVersion|REG_SZ 1.00
 Publisher|REG_SZ Brackle
-DisplayIcon|REG_SZ "$win_exe",0
+DisplayIcon|REG_SZ $win_exe
 InstallLocation|REG_SZ $win_dir
 UninstallString|REG_SZ "$win_uninst"
 QuietUninstallString|REG_SZ "$win_uninst" /S

@@ -48,6 +48,8 @@ page "$setup_win" "Choose Install Location" again-folder
 page_next "$setup_win" "Install"
 page "$setup_win" "Completing VelkTime Setup" again-finish
 expect_control "$setup_win" "Start VelkTime" visible 0
+inspect waittext "$setup_win" $'VelkTime has been installed on your computer and started again.\r\n\r\nClick Finish to close Setup.' 5000 >/dev/null ||
+    fail "the finish page does not say VelkTime was started again"
 prog_pid=$(velk_pids)
 [ -n "$prog_pid" ] && [ "$prog_pid" != "$old" ] || fail "expected a new VelkTime instead of $old: '$prog_pid'"
 inspect wait "VelkTimeApp::VelkTime" 30000 >/dev/null || fail "the new VelkTime has no taskbar entry"

@@ -18,7 +18,7 @@ upgrade_over_running() {
     [ "$(velk_pids)" = "$old" ] || fail "expected one VelkTime, pid $old: $(velk_pids | paste -sd ' ')"
     run_setup /S "$@"
     # Closed, not killed: a killed Wine process ends with another status.
-    expect_exit 1
+    expect_exit 10
     app=$(inspect wait "VelkTimeApp::VelkTime" 30000) || fail "the installer did not start the new VelkTime"
     new=$(velk_pids)
     [ -n "$new" ] && [ "$new" != "$old" ] && [ "$(wc -l <<<"$new")" -eq 1 ] ||
