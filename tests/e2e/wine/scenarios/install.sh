@@ -76,8 +76,21 @@ has_key "$VELK_KEY" && fail "the second start wrote the settings"
 [ "$(velk_pids)" = "$prog_pid" ] || fail "VelkTime processes after the second start: $(velk_pids | paste -sd ' ')"
 shot shown-by-second-start
 
-# Starting it again while it shows changes nothing either.
+# Minimized with the About box open, a start brings back both, the box
+# still modal over the main window.
+inspect command "Velk Timer" "$CMD_HELP_ABOUT"
+inspect wait "VelkTimeForm::About" 10000 >/dev/null || fail "no About box"
+inspect syscommand "VelkTimeApp::VelkTime" minimize
+inspect gone "VelkTimeForm::About" 10000 || fail "minimizing left the About box on screen"
+wait_field "VelkTimeApp::VelkTime" iconic 1 10
 second_start
+inspect wait "VelkTimeForm::About" 10000 >/dev/null || fail "the second start did not bring back the About box"
+inspect wait "Velk Timer" 10000 >/dev/null || fail "the second start did not bring back the main window"
+wait_field "VelkTimeApp::VelkTime" iconic 0 10
+wait_field "Velk Timer" enabled 0 5
+shot about-shown-by-second-start
+inspect click "VelkTimeForm::About" OK || fail "no OK in the About box"
+inspect gone "VelkTimeForm::About" 10000 || fail "the About box stayed"
 [ "$(velk_pids)" = "$prog_pid" ] || fail "VelkTime processes after the third start: $(velk_pids | paste -sd ' ')"
 
 # Killed, it leaves nothing behind: the next start is a first copy again
