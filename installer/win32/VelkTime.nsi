@@ -65,8 +65,8 @@ Var WasRunning
 
 ; Closes every running copy as a user would close its window (the Close of
 ; its taskbar entry), then waits until each has ended: the program saves
-; nothing at exit, so nothing is lost. A copy that does not end (a dialog
-; left open, say) is left to the user: Retry, or Cancel the whole setup.
+; nothing at exit, so nothing is lost. A copy that does not end (a reminder
+; box waiting for its OK, say) is left to the user: Retry, or Cancel.
 !macro CLOSE_RUNNING un
 Function ${un}CloseRunning
     StrCpy $WasRunning 0
