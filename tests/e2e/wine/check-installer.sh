@@ -12,7 +12,9 @@ command -v wrestool >/dev/null || { echo "FAIL: no wrestool (scripts/setup.sh in
 kind=$(file -b "$setup")
 echo "file: $kind"
 [[ $kind == "PE32 executable (GUI) Intel 80386"*"Nullsoft Installer"* ]] || bad "not a 32-bit GUI NSIS installer"
-"$objdump" -p "$setup" | grep -Eq '^Subsystem[[:space:]]+00000002' || bad "subsystem is not Windows GUI"
+# Read whole before grep -q stops early, which would fail the pipe.
+headers=$("$objdump" -p "$setup")
+grep -Eq '^Subsystem[[:space:]]+00000002' <<<"$headers" || bad "subsystem is not Windows GUI"
 
 # Per user: it runs as the user who starts it, with no elevation prompt.
 manifest=$(wrestool -x --raw --type=24 "$setup" | tr -d '\0')

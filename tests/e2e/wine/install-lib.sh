@@ -27,9 +27,11 @@ unix_path() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 # runs each program as a process of its own, with the prefix in its
 # environment; other tests' prefixes do not count.
 prefix_pids() {
-    local p
+    local p env
     for p in $(pgrep -f "$1" || true); do
-        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$p"
+        # Read whole: a grep -q that stops early would fail the pipe.
+        env=$(tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null) || continue
+        grep -qxF "WINEPREFIX=$WINEPREFIX" <<<"$env" && echo "$p"
     done
     return 0
 }

@@ -8,6 +8,14 @@ install_paths
 setup_win="#32770::VelkTime Setup "
 uninst_win="#32770::VelkTime Uninstall "
 
+# VelkTime started by the installer is no child of this shell: it counts as
+# ended when it is gone or a zombie nobody reaps.
+ended() {
+    local state
+    state=$(ps -o stat= -p "$prog_pid" 2>/dev/null) || true
+    [[ -z $state || $state == Z* ]]
+}
+
 # Waits for a page by a text on it, then takes its picture: page WINDOW TEXT NAME
 page() {
     inspect waittext "$1" "$2" 30000 >/dev/null || fail "no page \"$2\""
@@ -50,6 +58,7 @@ page "$setup_win" "Completing VelkTime Setup" again-finish
 expect_control "$setup_win" "Start VelkTime" visible 0
 inspect waittext "$setup_win" $'VelkTime has been installed on your computer and started again.\r\n\r\nClick Finish to close Setup.' 5000 >/dev/null ||
     fail "the finish page does not say VelkTime was started again"
+poll 10 ended || fail "the installer left the old VelkTime running"
 prog_pid=$(velk_pids)
 [ -n "$prog_pid" ] && [ "$prog_pid" != "$old" ] || fail "expected a new VelkTime instead of $old: '$prog_pid'"
 inspect wait "VelkTimeApp::VelkTime" 30000 >/dev/null || fail "the new VelkTime has no taskbar entry"
@@ -71,7 +80,6 @@ xid=$(x_window "VelkTime Uninstall ")
 [ -n "$xid" ] || fail "no X window for the uninstaller"
 xdotool windowactivate --sync "$xid" key --delay 100 Down space alt+u
 page "$uninst_win" "Uninstallation Complete" un-done
-ended() { ! ps -o stat= -p "$prog_pid" 2>/dev/null | grep -qv '^Z'; }
 poll 10 ended || fail "the uninstaller left VelkTime running"
 prog_pid=
 page_next "$uninst_win" "Close"

@@ -42,7 +42,11 @@ shot after-upgrade
 # The new copy was started by the installer, not by this shell: its status
 # cannot be read, and once the installer has ended nobody may reap it, so
 # it counts as ended when it is gone or a zombie.
-ended() { ! ps -o stat= -p "$prog_pid" 2>/dev/null | grep -qv '^Z'; }
+ended() {
+    local state
+    state=$(ps -o stat= -p "$prog_pid" 2>/dev/null) || true
+    [[ -z $state || $state == Z* ]]
+}
 expect_exit() { poll "$1" ended || fail "VelkTime $prog_pid did not end within $1 s"; prog_pid=; }
 upgrade_over_running /NOAUTOSTART
 [ -z "$(reg_get "$RUN_KEY" VelkTime)" ] || fail "/NOAUTOSTART left the Run value"
