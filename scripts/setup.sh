@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config googletest libgtest-dev libbenchmark-dev
+  cmake ninja-build g++ pkg-config googletest libgtest-dev
   libgtk-3-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686 file
   wine wine32:i386 fonts-wine

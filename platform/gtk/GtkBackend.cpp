@@ -10,7 +10,7 @@
 #include "FormWindow.h"
 #include "GtkTimers.h"
 #include "KeyFileStore.h"
-#include "TApplication.h"
+#include "Exception.h"
 #include "TForm.h"
 
 Backend& CurrentBackend() { return gtkb::Gtk(); }
@@ -85,7 +85,8 @@ void GtkBackend::TitleChanged(const std::string& Title) {
         nameSet_ = true;
     }
     if (initialized_) gdk_set_program_class(Title.c_str());
-    for (auto& [form, window] : windows_) window->TitleChanged();
+    for (TForm* form : Forms())
+        if (FormWindow* window = WindowOf(form)) window->TitleChanged();
 }
 
 int GtkBackend::Px(int LayoutPixels) const { return static_cast<int>(std::lround(LayoutPixels * scale_)); }
@@ -185,7 +186,12 @@ void GtkBackend::LoadStyle() {
         gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css_),
                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
-    gtk_css_provider_load_from_data(css_, css.c_str(), -1, nullptr);
+    GError* error = nullptr;
+    if (!gtk_css_provider_load_from_data(css_, css.c_str(), -1, &error)) {
+        std::string why = error ? error->message : "unknown error";
+        if (error) g_error_free(error);
+        throw Exception("Cannot load the program's style: " + why);
+    }
 }
 
 GdkPixbuf* GtkBackend::Picture(const TIcon& Icon) {
@@ -204,14 +210,7 @@ GdkPixbuf* GtkBackend::Picture(const TIcon& Icon) {
     return pixbuf;
 }
 
-void GtkBackend::Register(const TForm* Form, FormWindow* Window) { windows_[Form] = Window; }
-
-void GtkBackend::Unregister(const TForm* Form) { windows_.erase(Form); }
-
-FormWindow* GtkBackend::WindowOf(const TForm* Form) const {
-    auto it = Form ? windows_.find(Form) : windows_.end();
-    return it == windows_.end() ? nullptr : it->second;
-}
+FormWindow* GtkBackend::WindowOf(const TForm* Form) { return Form ? static_cast<FormWindow*>(Form->Peer()) : nullptr; }
 
 std::unique_ptr<FormPeer> GtkBackend::CreateFormPeer(TForm& Form) {
     Initialize();
@@ -306,11 +305,11 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
 }
 
 void GtkBackend::MinimizeApplication() {
-    if (FormWindow* w = WindowOf(Application->MainForm())) w->Iconify();
+    if (FormWindow* w = WindowOf(MainForm())) w->Iconify();
 }
 
 void GtkBackend::RestoreApplication() {
-    if (FormWindow* w = WindowOf(Application->MainForm())) w->Restore();
+    if (FormWindow* w = WindowOf(MainForm())) w->Restore();
 }
 
 std::unique_ptr<RegKeyPeer> GtkBackend::OpenRegistryKey(TRootKey Root, const std::string& Path, bool CanCreate) {

@@ -42,7 +42,6 @@ public:
     // For the windows.
     const std::string& Title() const { return title_; }
     // Layout pixels (96 per inch) to GTK's pixels on this screen.
-    double Scale() const { return scale_; }
     int Px(int LayoutPixels) const;
     // A style class that gives a window the font, and the font's family
     // and pixel size for measuring text in it.
@@ -50,10 +49,8 @@ public:
     std::string FontFamilies(const TFont& Font) const;
     double FontPixels(const TFont& Font) const;
     GdkPixbuf* Picture(const TIcon& Icon);  // owned here; null if unreadable
-
-    void Register(const TForm* Form, FormWindow* Window);
-    void Unregister(const TForm* Form);
-    FormWindow* WindowOf(const TForm* Form) const;
+    // The form's window; every form's peer in this backend is one.
+    static FormWindow* WindowOf(const TForm* Form);
 
 private:
     void LoadStyle();
@@ -69,7 +66,6 @@ private:
     std::map<std::pair<std::string, int>, std::string> fontClasses_;
     std::map<const TIcon*, GdkPixbuf*> pictures_;
     mutable std::map<std::string, std::string> families_;
-    std::map<const TForm*, FormWindow*> windows_;
 };
 
 GtkBackend& Gtk();

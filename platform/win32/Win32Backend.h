@@ -59,10 +59,11 @@ public:
     // Layout pixels are for 96 dots per inch.
     int Scale(int Pixels) const { return MulDiv(Pixels, dpi_, 96); }
     HFONT Font(const TFont& Font);
-    void AddForm(Win32Form* Form);
-    void RemoveForm(Win32Form* Form);
-    Win32Form* FormOf(HWND Hwnd) const;
-    Win32Form* PeerOf(const TForm* Form) const;
+    // The form's window; every form's peer in this backend is one.
+    static Win32Form* WindowOf(const TForm* Form);
+    // A form's window is going: it is not shown again on restore.
+    void Forget(Win32Form* Form);
+    bool IsForm(HWND Hwnd) const;
     UINT_PTR AddTimer(Win32Timer* Timer);
     void RemoveTimer(UINT_PTR Id);
 
@@ -71,7 +72,6 @@ public:
     void UserMinimize();
     void UserRestore();
     void UserClose();
-    void FocusActiveForm();
 
 private:
     void Start();
@@ -86,7 +86,6 @@ private:
     std::wstring title_;
     AppWindow app_{*this};
     SingleInstance instance_;
-    std::vector<Win32Form*> forms_;
     std::vector<Win32Form*> hidden_;  // by Minimize, shown again by Restore
     std::map<UINT_PTR, Win32Timer*> timers_;
     UINT_PTR nextTimer_ = 1;

@@ -3,9 +3,10 @@
 would see it: X window properties (xprop), the accessibility tree (AT-SPI),
 keyboard input (xdotool), the settings file and the exit status.
 
-Each run gets its own X server (Xvfb picks a free display), window manager,
-session bus, HOME and XDG folders, and stops every process it started, by
-process id, however it ends.
+Each run gets a private desktop of its own from the harness (X server,
+window manager, session bus with the accessibility bus, HOME and XDG
+folders), which stops every process started on it, by process id, however
+the run ends.
 
     velk_e2e.py --program PATH --out DIR SCENARIO
 """
@@ -14,12 +15,12 @@ import argparse
 import configparser
 import os
 import re
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import Desktop  # noqa: E402
 
 KEY = "Software\\Brackle\\VelkTime"
 POLL = 0.02
@@ -53,101 +54,23 @@ def wait_for(fn, what, timeout=TIMEOUT):
 
 
 class Session:
-    """A private desktop: X server, window manager and session bus."""
+    """What a scenario sees of its private desktop: X windows, keys and the
+    settings file."""
 
-    def __init__(self, out):
-        self.out = out
-        self.procs = []  # (name, Popen), stopped in reverse order
-        self.root = tempfile.mkdtemp(prefix="velk-e2e-")
-        home = os.path.join(self.root, "home")
-        run = os.path.join(self.root, "run")
-        for d in (home, run):
-            os.makedirs(d, mode=0o700)
-        self.config = os.path.join(home, ".config")
-        os.makedirs(self.config)
-        self.env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": home,
-            "XDG_CONFIG_HOME": self.config,
-            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
-            "XDG_RUNTIME_DIR": run,
-            "LANG": "C.UTF-8",
-            "GTK_THEME": "Adwaita",
-        }
-        self.settings = os.path.join(self.config, "VelkTime", "settings.ini")
-
-    # processes
-
-    def spawn(self, name, argv, **kw):
-        p = subprocess.Popen(argv, env=kw.pop("env", self.env), stdin=subprocess.DEVNULL, **kw)
-        self.procs.append((name, p))
-        return p
-
-    def stop(self, p, grace=3.0):
-        if p.poll() is None:
-            p.terminate()
-            try:
-                p.wait(grace)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                p.wait()
-
-    def close(self):
-        for name, p in reversed(self.procs):
-            self.stop(p)
-        self.procs.clear()
-        shutil.rmtree(self.root, ignore_errors=True)
-
-    def start(self):
-        self.start_x()
-        self.start_wm()
-        self.start_bus()
-
-    def start_x(self):
-        r, w = os.pipe()
-        log = open(os.path.join(self.out, "xvfb.log"), "w")
-        self.spawn("Xvfb", ["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                            "-noreset"], pass_fds=(w,), stdout=log, stderr=log)
-        os.close(w)
-        # Xvfb writes its display number once it accepts connections.
-        data = b""
-        end = time.monotonic() + TIMEOUT
-        while not data.endswith(b"\n") and time.monotonic() < end:
-            chunk = os.read(r, 16)
-            if not chunk:
-                break
-            data += chunk
-        os.close(r)
-        check(data.strip().isdigit(), "Xvfb did not report a display")
-        self.env["DISPLAY"] = ":" + data.decode().strip()
-
-    def start_wm(self):
-        log = open(os.path.join(self.out, "openbox.log"), "w")
-        self.spawn("openbox", ["openbox", "--sm-disable"], stdout=log, stderr=log)
-        wait_for(lambda: "window id" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), "the window manager")
-
-    def start_bus(self):
-        r, w = os.pipe()
-        log = open(os.path.join(self.out, "dbus.log"), "w")
-        self.spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--print-address=%d" % w],
-                   pass_fds=(w,), stdout=log, stderr=log)
-        os.close(w)
-        with os.fdopen(r) as f:
-            address = f.readline().strip()
-        check(address, "the session bus did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-        # The accessibility bus starts on demand from the session bus; ask
-        # for it now, so that the program finds it at once.
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.out = desktop.out
+        self.env = desktop.env
+        self.settings = os.path.join(self.env["XDG_CONFIG_HOME"], "VelkTime", "settings.ini")
+        # The accessibility tree is read in this process: it looks for the
+        # desktop's display and buses in the environment.
         os.environ.update(self.env)
         self.a11y = A11y()
-        self.a11y.apps()
 
     # X
 
     def x(self, *argv, timeout=10):
-        r = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=timeout)
-        return r.stdout
+        return self.desktop.run(argv, timeout=timeout).stdout
 
     def managed(self, title):
         """Ids of the windows the window manager manages with this exact title."""
@@ -186,7 +109,7 @@ class Session:
         wait_for(lambda: self.viewable(wid), "window %s to show for %s" % (wid, name))
         # A window shows black until it has drawn itself for the first time.
         def drawn():
-            self.x("import", "-window", wid, path)
+            self.desktop.screenshot(name, wid)
             mean = self.x("convert", path, "-format", "%[fx:mean]", "info:") if os.path.exists(path) else ""
             return mean and float(mean) > 0.05
         wait_for(drawn, "a drawn screenshot %s" % name)
@@ -207,8 +130,7 @@ class Session:
         return dict(cp[KEY]) if cp.has_section(KEY) else {}
 
     def program(self, path):
-        log = open(os.path.join(self.out, "program.log"), "a")
-        return self.spawn("VelkTime", [path], stdout=log, stderr=log)
+        return self.desktop.spawn("program", [path])
 
 
 class A11y:
@@ -555,31 +477,22 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("scenario", choices=sorted(SCENARIOS))
     args = ap.parse_args()
-    shutil.rmtree(args.out, ignore_errors=True)
-    os.makedirs(args.out)
 
-    s = Session(args.out)
-    # A test runner's timeout or ^C must not leave the desktop running.
-    def stop(signum, frame):
-        raise SystemExit(128 + signum)
-    signal.signal(signal.SIGTERM, stop)
-    signal.signal(signal.SIGINT, stop)
     started = time.monotonic()
-    try:
-        s.start()
-        SCENARIOS[args.scenario](s, os.path.abspath(args.program))
-    except Failure as e:
-        # What the screen and a screen reader showed when it failed.
-        try:
-            s.x("import", "-window", "root", os.path.join(args.out, "failure.png"))
+    with Desktop(args.out, desktop="openbox", a11y=True, env={"GTK_THEME": "Adwaita"}, clean_out=True) as d:
+        s = Session(d)
+
+        def a11y_dump():
+            # What a screen reader showed when it failed.
             with open(os.path.join(args.out, "failure-a11y.txt"), "w") as f:
                 f.write(s.a11y.dump())
-        except Exception:
-            pass
-        print("FAIL: %s" % e, file=sys.stderr)
-        return 1
-    finally:
-        s.close()
+        d.on_failure(a11y_dump)
+        try:
+            SCENARIOS[args.scenario](s, os.path.abspath(args.program))
+        except Failure as e:
+            d.failure(str(e))
+            print("FAIL: %s" % e, file=sys.stderr)
+            return 1
     print("%s passed in %.1f s" % (args.scenario, time.monotonic() - started))
     return 0
 

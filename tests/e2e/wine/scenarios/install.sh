@@ -78,7 +78,7 @@ shot shown-by-second-start
 
 # Minimized with the About box open, a start brings back both, the box
 # still modal over the main window.
-inspect command "Velk Timer" "$CMD_HELP_ABOUT"
+inspect menu "Velk Timer" "&Help" "&About"
 inspect wait "VelkTimeForm::About" 10000 >/dev/null || fail "no About box"
 inspect syscommand "VelkTimeApp::VelkTime" minimize
 inspect gone "VelkTimeForm::About" 10000 || fail "minimizing left the About box on screen"
