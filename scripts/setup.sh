@@ -14,6 +14,7 @@ packages=(
   dpkg-dev desktop-file-utils appstream lintian dex libgtk-3-bin gir1.2-gtk-3.0 python3-gi xterm
   librsvg2-bin librsvg2-common
   weston sway mutter xwayland grim x11-xserver-utils
+  nsis icoutils
 )
 
 missing=()
