@@ -4,8 +4,9 @@ reminds: start-up, resident memory, idle CPU and wakeups, reminder timing and
 tick drift, for the GTK build, the Windows build under Wine, and any other
 program given with --peer. Prints a Markdown table (median, min, max).
 
-Each run gets a private Xvfb display with openbox, a fresh HOME and a fresh
-settings store, and everything it starts is stopped by process id.
+Each run gets a private desktop from the test harness (Xvfb with openbox, a
+fresh HOME and a fresh settings store), which stops everything started on it
+by process id and keeps its logs under --logs.
 """
 
 import argparse
@@ -13,7 +14,6 @@ import os
 import re
 import shlex
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
@@ -23,12 +23,13 @@ import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tests" / "e2e"))
+from harness import DEBIAN_PYTHON, Desktop  # noqa: E402
+
 BUILD = Path(os.environ.get("VELK_BUILD", ROOT / "build" / "native"))
 KEY = "Software\\Brackle\\VelkTime"
 NEVER = 10_000_000  # an interval (s) that does not come up during a run
 CLK_TCK = os.sysconf("SC_CLK_TCK")
-# The accessibility bindings are Debian's, for Debian's own python.
-DEBIAN_PYTHON = "/usr/bin/python3"
 
 
 def log(*args):
@@ -45,66 +46,14 @@ def wait_until(pred, timeout, step=0.02):
     return pred()
 
 
-def kill(proc_or_pid, sig=signal.SIGTERM):
-    pid = proc_or_pid if isinstance(proc_or_pid, int) else proc_or_pid.pid
-    try:
-        os.kill(pid, sig)
-    except ProcessLookupError:
-        return
-    if not isinstance(proc_or_pid, int):
-        try:
-            proc_or_pid.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            proc_or_pid.kill()
-            proc_or_pid.wait()
-
-
-class Session:
-    """A private display with a window manager, a fresh HOME and XDG folders."""
-
-    def __init__(self, with_dbus):
-        self.dir = Path(tempfile.mkdtemp(prefix="velk-bench-"))
-        self.procs = []
-        self.env = dict(os.environ)
-        for name in ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"):
-            path = self.dir / name.lower()
-            path.mkdir(mode=0o700)
-            self.env[name] = str(path)
-        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        self.env["NO_AT_BRIDGE"] = "1"
-        self.env["GTK_A11Y"] = "none"
-        r, w = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        self.procs.append(xvfb)
-        with os.fdopen(r) as f:
-            self.env["DISPLAY"] = ":" + f.readline().strip()
-        if with_dbus:
-            out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                                 env=self.env, capture_output=True, text=True, check=True).stdout.split()
-            self.env["DBUS_SESSION_BUS_ADDRESS"] = out[0]
-            self.dbus_pid = int(out[1])
-            del self.env["NO_AT_BRIDGE"]
-            del self.env["GTK_A11Y"]
-        else:
-            self.dbus_pid = None
-            self.env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.procs.append(wm)
-        wait_until(lambda: "window id" in self.xprop("-root", "_NET_SUPPORTING_WM_CHECK"), 10)
-
-    def xprop(self, *args):
-        return subprocess.run(["xprop", *args], env=self.env, capture_output=True, text=True).stdout
-
-    def close(self):
-        if self.dbus_pid:
-            kill(self.dbus_pid)
-        for p in reversed(self.procs):
-            kill(p)
-        shutil.rmtree(self.dir, ignore_errors=True)
+def desktop(args, name, with_bus):
+    """A private desktop for one run. The idle runs have no session bus, as
+    on a bare X session, and GTK is told not to look for the accessibility
+    bus; the timing runs of the GTK build read the bars through it."""
+    out = Path(args.logs) / name
+    if with_bus:
+        return Desktop(out, desktop="openbox", a11y=True, clean_out=True)
+    return Desktop(out, desktop="openbox", env={"NO_AT_BRIDGE": "1", "GTK_A11Y": "none"}, clean_out=True)
 
 
 class ClientWatch:
@@ -117,8 +66,8 @@ class ClientWatch:
         self.events = []
         self.known = set()
         self.lock = threading.Lock()
-        self.proc = subprocess.Popen(["xprop", "-root", "-spy", "_NET_CLIENT_LIST"], env=session.env,
-                                     stdout=subprocess.PIPE, text=True, bufsize=1)
+        self.proc = session.spawn("client-list", ["xprop", "-root", "-spy", "_NET_CLIENT_LIST"],
+                                  stdout=subprocess.PIPE, text=True, bufsize=1)
         self.thread = threading.Thread(target=self._read, daemon=True)
         self.thread.start()
 
@@ -129,9 +78,9 @@ class ClientWatch:
                 if wid in self.known:
                     continue
                 self.known.add(wid)
-                name = self.session.xprop("-id", wid, "WM_NAME")
+                name = self.session.run(["xprop", "-id", wid, "WM_NAME"]).stdout
                 m = re.search(r'"(.*)"', name)
-                state = self.session.xprop("-id", wid, "_NET_WM_STATE")
+                state = self.session.run(["xprop", "-id", wid, "_NET_WM_STATE"]).stdout
                 with self.lock:
                     self.events.append((t, wid, m.group(1) if m else "", "_NET_WM_STATE_ABOVE" in state))
 
@@ -143,7 +92,7 @@ class ClientWatch:
         return None
 
     def close(self):
-        kill(self.proc)
+        self.session.stop_process(self.proc)
 
 
 def sample(pids):
@@ -171,16 +120,14 @@ def sample(pids):
 
 class GtkTarget:
     name = "VelkTime (GTK)"
+    short = "gtk"
     reminds = True
     needs_bus = True  # the bars are read through the accessibility bus
     ticks = ROOT / "bench" / "ticks_atspi.py"
 
-    def before_start(self, session):
-        subprocess.run([DEBIAN_PYTHON, str(self.ticks), "--touch"], env=session.env, timeout=30)
-
     def watch_ticks(self, session, seconds):
-        return subprocess.Popen([DEBIAN_PYTHON, str(self.ticks), str(self.proc.pid), "Micro-pause", str(seconds)],
-                                env=session.env, stdout=subprocess.PIPE, text=True)
+        return session.spawn("ticks", [DEBIAN_PYTHON, str(self.ticks), str(self.proc.pid), "Micro-pause",
+                                       str(seconds)], stdout=subprocess.PIPE, text=True)
 
     def __init__(self):
         self.binary = BUILD / "platform" / "gtk" / "VelkTime"
@@ -192,19 +139,19 @@ class GtkTarget:
         folder.mkdir(mode=0o700)
         (folder / "settings.ini").write_text(f"[{KEY}]\nMPInterval={mp}\nRBInterval={rb}\n")
         t0 = time.monotonic()
-        self.proc = subprocess.Popen([str(self.binary)], env=session.env,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = session.spawn("program", [str(self.binary)])
         return t0
 
     def pids(self):
         return [self.proc.pid], []
 
     def stop(self, session):
-        kill(self.proc)
+        session.stop_process(self.proc)
 
 
 class WineTarget:
     name = "VelkTime.exe (Wine)"
+    short = "wine"
     reminds = True
     template = None
 
@@ -218,14 +165,11 @@ class WineTarget:
 
     needs_bus = False
 
-    def before_start(self, session):
-        pass
-
     def watch_ticks(self, session, seconds):
         # The micro-pause bar is the first progress bar of the main window,
         # hidden while the program is minimized but readable all the same.
-        return subprocess.Popen(["/usr/bin/wine", str(self.inspector), "ticks", "Velk Timer", "0",
-                                 str(int(seconds * 1000))], env=self.env, stdout=subprocess.PIPE, text=True)
+        return session.spawn("ticks", ["/usr/bin/wine", str(self.inspector), "ticks", "Velk Timer", "0",
+                                       str(int(seconds * 1000))], env=self.env, stdout=subprocess.PIPE, text=True)
 
     def wine_env(self, session, prefix):
         env = dict(session.env)
@@ -243,26 +187,26 @@ class WineTarget:
         # Wine's background processes inherit the output: never a pipe here,
         # or reading it would wait for them to end.
         quiet = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
-        subprocess.run(["wineboot", "-i"], env=env, **quiet)
-        subprocess.run(["wine", "reg", "add", r"HKLM\System\CurrentControlSet\Services\winebus",
-                        "/v", "Enable SDL", "/t", "REG_DWORD", "/d", "0", "/f"], env=env, **quiet)
-        subprocess.run(["wineserver", "-w"], env=env)
+        session.run(["wineboot", "-i"], env=env, timeout=300, **quiet)
+        session.run(["wine", "reg", "add", r"HKLM\System\CurrentControlSet\Services\winebus",
+                     "/v", "Enable SDL", "/t", "REG_DWORD", "/d", "0", "/f"], env=env, timeout=60, **quiet)
+        session.run(["wineserver", "-w"], env=env, timeout=300)
         WineTarget.template = prefix
 
     def start(self, session, mp, rb):
+        self.env = self.proc = self.server = None
         self.make_template(session)
-        self.prefix = session.dir / "prefix"
+        self.prefix = Path(session.root) / "prefix"
         subprocess.run(["cp", "-a", str(WineTarget.template), str(self.prefix)], check=True)
         self.env = self.wine_env(session, self.prefix)
-        self.server = subprocess.Popen(["wineserver", "-f", "-p"], env=self.env)
+        self.server = session.spawn("wineserver", ["wineserver", "-f", "-p"], env=self.env)
         for name, value in (("MPInterval", mp), ("RBInterval", rb)):
-            subprocess.run(["wine", "reg", "add", "HKCU\\" + KEY, "/v", name, "/t", "REG_DWORD",
-                            "/d", str(value), "/f"], env=self.env, check=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            session.run(["wine", "reg", "add", "HKCU\\" + KEY, "/v", name, "/t", "REG_DWORD",
+                         "/d", str(value), "/f"], env=self.env, check=True, timeout=60,
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1)  # let the services settle before the clock starts
         t0 = time.monotonic()
-        self.proc = subprocess.Popen(["/usr/bin/wine", str(self.exe)], env=self.env,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = session.spawn("program", ["/usr/bin/wine", str(self.exe)], env=self.env)
         return t0
 
     def pids(self):
@@ -280,9 +224,13 @@ class WineTarget:
         return [self.proc.pid], others
 
     def stop(self, session):
-        subprocess.run(["wineserver", "-k"], env=self.env)
-        kill(self.proc)
-        kill(self.server)
+        # The prefix's own processes (services, devices) are not ours to
+        # track one by one: its wineserver stops them.
+        if self.env:
+            session.run(["wineserver", "-k"], env=self.env, timeout=60)
+        for p in (self.proc, self.server):
+            if p:
+                session.stop_process(p)
 
 
 class PeerTarget:
@@ -292,11 +240,11 @@ class PeerTarget:
         self.name, _, self.command = given.partition("=")
         if not self.command:
             raise SystemExit(f"--peer wants NAME=COMMAND, not {given!r}")
+        self.short = "peer-" + re.sub(r"[^A-Za-z0-9_.-]", "_", self.name)
 
     def start(self, session, mp, rb):
         t0 = time.monotonic()
-        self.proc = subprocess.Popen(shlex.split(self.command), env=session.env, start_new_session=True,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = session.spawn("program", shlex.split(self.command))
         return t0
 
     def pids(self):
@@ -314,11 +262,8 @@ class PeerTarget:
         return tree[:1], tree[1:]
 
     def stop(self, session):
-        try:
-            os.killpg(self.proc.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        kill(self.proc)
+        # With everything it started in its process group.
+        session.stop_process(self.proc)
 
 
 def is_window_of(target, event):
@@ -327,9 +272,13 @@ def is_window_of(target, event):
     return event[2] in ("Velk Timer", "VelkTime")
 
 
-def idle_run(target, args):
+def idle_run(target, args, run):
     """Start-up, memory after --settle seconds, idle cost over --idle seconds."""
-    session = Session(with_dbus=False)
+    with desktop(args, f"{target.short}-{run}-idle", with_bus=False) as session:
+        return measure_idle(target, args, session)
+
+
+def measure_idle(target, args, session):
     watch = ClientWatch(session)
     try:
         t0 = target.start(session, NEVER, NEVER)
@@ -352,7 +301,6 @@ def idle_run(target, args):
     finally:
         target.stop(session)
         watch.close()
-        session.close()
 
 
 def drift(times):
@@ -365,15 +313,18 @@ def drift(times):
             "ticks_seen": len(times)}
 
 
-def timing_run(target, args):
+def timing_run(target, args, run):
     """With MPInterval seeded to --mp seconds: when the micro-pause box comes,
     against the nominal --mp + 1 ticks after the window appeared; and, where
     the bars can be read from outside, when each tick landed."""
-    session = Session(with_dbus=target.needs_bus)
+    with desktop(args, f"{target.short}-{run}-timing", with_bus=target.needs_bus) as session:
+        return measure_timing(target, args, session)
+
+
+def measure_timing(target, args, session):
     watch = ClientWatch(session)
     watcher = None
     try:
-        target.before_start(session)
         t0 = target.start(session, args.mp, NEVER)
         watcher = target.watch_ticks(session, args.mp + 5)
         window = wait_until(lambda: watch.first(lambda e: e[2] in ("Velk Timer", "VelkTime")), 30)
@@ -394,11 +345,10 @@ def timing_run(target, args):
             r.update(drift(times))
         return r
     finally:
-        if watcher and watcher.poll() is None:
-            kill(watcher)
+        if watcher:
+            session.stop_process(watcher)
         target.stop(session)
         watch.close()
-        session.close()
 
 
 FIGURES = [
@@ -451,6 +401,8 @@ def main():
     p.add_argument("--peer", action="append", default=[], metavar="NAME=COMMAND",
                    help="another installed program, measured the same way (no reminder figures)")
     p.add_argument("--out", help="also write the table to this file")
+    p.add_argument("--logs", default=str(BUILD / "bench" / "out"),
+                   help="folder for each run's desktop logs (default: %(default)s)")
     args = p.parse_args()
 
     work = Path(tempfile.mkdtemp(prefix="velk-bench-work-"))
@@ -464,10 +416,10 @@ def main():
         for i in range(args.runs):
             for t in targets:
                 log(f"run {i + 1}/{args.runs}: {t.name}: idle")
-                r = idle_run(t, args)
+                r = idle_run(t, args, i + 1)
                 if t.reminds:
                     log(f"run {i + 1}/{args.runs}: {t.name}: reminder timing")
-                    r.update(timing_run(t, args))
+                    r.update(timing_run(t, args, i + 1))
                 results[t.name].append(r)
                 log("  " + ", ".join(f"{k}={v:.3f}" for k, v in r.items()))
     finally:

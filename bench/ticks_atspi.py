@@ -1,7 +1,6 @@
 #!/usr/bin/python3
 """Prints "<monotonic seconds> <value>" each time the named progress bar of
-the process PID changes, for SECONDS; or, with --touch, only wakes the
-accessibility registry so that a program started next finds it at once."""
+the process PID changes, for SECONDS."""
 
 import sys
 import time
@@ -35,9 +34,6 @@ def find_bar(pid, name):
 
 
 def main():
-    if sys.argv[1:] == ["--touch"]:
-        Atspi.get_desktop(0).get_child_count()
-        return
     pid, name, seconds = int(sys.argv[1]), sys.argv[2], float(sys.argv[3])
     end = time.monotonic() + seconds
     bar = None

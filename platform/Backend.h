@@ -5,20 +5,63 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Types.h"
 
+class TBevel;
+class TButton;
 class TControl;
 class TForm;
+class TImage;
+class TLabel;
+class TPanel;
+class TProgressBar;
+class TRadioGroup;
 class TTimer;
 
 // The seam between the layer and a window system. Exactly one backend is
 // linked into a program and answers CurrentBackend(). The layer keeps every
-// property; a backend shows them and reports the user's input back through
-// the functions of Native.h, which is the same path for every backend.
+// property and decides every rule; a backend shows what it is told through
+// the peers below and reports the user's input back through the functions
+// of Native.h, which is the same path for every backend. Besides the peers'
+// own control or form, a backend reads the layer only through BackendHost.
 
-// The native window of one form, with its controls, created when the form
-// has been built from its layout.
+// A control's rectangle in layout pixels (96 per inch), in its parent's
+// client area.
+struct TRect {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    bool operator==(const TRect&) const = default;
+};
+
+// What one control shows. A peer is made for its control once the form's
+// window exists, from the control's values then; after that the layer calls
+// the operation of each property that changes, and only then.
+class ControlPeer {
+public:
+    virtual ~ControlPeer() = default;
+    virtual void SetBounds(const TRect& Bounds) = 0;
+    virtual void SetCaption(const std::string& Caption) = 0;
+    virtual void SetEnabled(bool Enabled) = 0;
+    virtual void SetVisible(bool Visible) = 0;
+};
+
+class ProgressBarPeer : public ControlPeer {
+public:
+    // Called with the values already held in range.
+    virtual void SetRange(int Min, int Max) = 0;
+    virtual void SetPosition(int Position) = 0;
+};
+
+class RadioGroupPeer : public ControlPeer {
+public:
+    // -1 selects none.
+    virtual void SetItemIndex(int Index) = 0;
+};
+
+// The native window of one form. It makes the peers of the form's controls:
+// one operation per control class, so that each control asks for its own
+// kind (TControl::CreatePeer) and no backend sorts controls by class.
 class FormPeer {
 public:
     virtual ~FormPeer() = default;
@@ -26,10 +69,25 @@ public:
     virtual void Show(bool Modal) = 0;
     virtual void Hide() = 0;
     virtual void Activate() = 0;
-    // A property of the form itself (caption, Enabled, size) or of one of
-    // its controls (caption, position, item index, Enabled) has changed.
-    // Visibility of the form changes only through Show and Hide.
-    virtual void Changed(TControl& Control) = 0;
+    virtual void SetCaption(const std::string& Caption) = 0;
+    // A disabled window takes no input.
+    virtual void SetEnabled(bool Enabled) = 0;
+    // Layout pixels: the screen position and the client area's size.
+    virtual void SetPosition(int Left, int Top) = 0;
+    virtual void SetClientSize(int Width, int Height) = 0;
+
+    // Made in tab order, a container before what it holds (its parent's peer
+    // exists when a control's is made); those without a tab order, the
+    // graphic ones, come after the others of their container.
+    virtual std::unique_ptr<ControlPeer> Create(TButton& Button) = 0;
+    virtual std::unique_ptr<ControlPeer> Create(TLabel& Label) = 0;
+    virtual std::unique_ptr<ControlPeer> Create(TBevel& Bevel) = 0;
+    virtual std::unique_ptr<ControlPeer> Create(TImage& Image) = 0;
+    virtual std::unique_ptr<ControlPeer> Create(TPanel& Panel) = 0;
+    virtual std::unique_ptr<ProgressBarPeer> Create(TProgressBar& Bar) = 0;
+    virtual std::unique_ptr<RadioGroupPeer> Create(TRadioGroup& Group) = 0;
+    // Every control has its peer now.
+    virtual void ControlsCreated() {}
 };
 
 class TimerPeer {
@@ -55,9 +113,24 @@ public:
     virtual bool Close() { return true; }
 };
 
+// What a backend may ask the layer about the program as a whole. A form's
+// native window is always Form->Peer(): a backend keeps no list of its own.
+class BackendHost {
+public:
+    virtual const std::vector<TForm*>& Forms() const = 0;
+    virtual TForm* MainForm() const = 0;
+
+protected:
+    ~BackendHost() = default;
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
+
+    // The application object hands itself over when it is made, and null
+    // when it goes; nothing else of the layer is the backend's to read.
+    void Attach(const BackendHost* Host) { host_ = Host; }
 
     virtual void Initialize() = 0;
     // One copy per user session: true when no other copy of the program
@@ -75,7 +148,8 @@ public:
     virtual void ProcessMessages(const std::function<bool()>& Done) = 0;
 
     // A modal box over the application; returns the button pressed. The
-    // layer has already disabled the program's windows.
+    // layer has already disabled the program's windows, and activates the
+    // right one again after.
     virtual int MessageBox(const std::string& Text, const std::string& Caption, int Flags) = 0;
 
     // Only the taskbar entry shows while minimized; restoring shows the
@@ -88,6 +162,13 @@ public:
     // Opens (or, with CanCreate, creates) a key below Root with full access;
     // null when that fails.
     virtual std::unique_ptr<RegKeyPeer> OpenRegistryKey(TRootKey Root, const std::string& Path, bool CanCreate) = 0;
+
+    // For the backend and its peers.
+    const std::vector<TForm*>& Forms() const;
+    TForm* MainForm() const { return host_ ? host_->MainForm() : nullptr; }
+
+private:
+    const BackendHost* host_ = nullptr;
 };
 
 // Defined by the backend linked into the program.

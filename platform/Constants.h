@@ -2,20 +2,20 @@
 #define PLATFORM_CONSTANTS_H
 
 // Message-box flags and results, and modal results, with the values Windows
-// gives them, so that a flag word means the same on every backend.
-#ifndef MB_OK  // <windows.h> defines the same names with the same values
+// gives them, so that a flag word means the same on every backend. Where
+// <windows.h> came first its macros stand (the Win32 backend checks that
+// they have these values); where it comes later its macros take over the
+// names with the same values. Either order compiles.
+#ifndef MB_OK
 enum : int {
     MB_OK = 0x0000,
-    MB_ICONHAND = 0x0010,
-    MB_ICONERROR = 0x0010,
     MB_ICONSTOP = 0x0010,
     MB_SYSTEMMODAL = 0x1000,
-    MB_TOPMOST = 0x40000,
 };
 #endif
 
 #ifndef IDOK
-enum : int { IDOK = 1, IDCANCEL = 2 };
+enum : int { IDOK = 1 };
 #endif
 
 using TModalResult = int;

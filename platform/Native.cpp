@@ -30,8 +30,14 @@ void Select(TRadioGroup& Group, int Index) {
     Guard([&] { Group.ItemIndex = Index; });
 }
 
-void Key(TForm& Form, TDialogKey Key) {
+void Key(TForm& Form, TDialogKey Key, TButton* Focused) {
     Guard([&] {
+        // A focused push button takes Enter itself, as in every dialog;
+        // anywhere else Enter presses the form's default button.
+        if (Key == TDialogKey::Enter && Focused && Focused->Enabled && Focused->ParentForm() == &Form) {
+            Focused->Click();
+            return;
+        }
         for (int i = 0; i < Form.ComponentCount(); ++i) {
             auto* b = dynamic_cast<TButton*>(Form.Components(i));
             if (b && b->Enabled && (Key == TDialogKey::Enter ? b->Default : b->Cancel)) {
@@ -50,11 +56,21 @@ void Tick(TTimer& Timer) {
     Guard([&] { Timer.Timer(); });
 }
 
-void Activated(TForm* Form) { Application->SetActiveForm(Form); }
+void Activated(TForm* Form) { Application->activeForm_ = Form; }
 
-void ApplicationMinimized() { Application->SetMinimized(true); }
+void Deactivated(TForm& Form) {
+    if (Application->activeForm_ == &Form) Application->activeForm_ = nullptr;
+}
 
-void ApplicationRestored() { Application->SetMinimized(false); }
+void ApplicationMinimized() { Application->minimized_ = true; }
+
+void ApplicationRestored() { Application->minimized_ = false; }
+
+void ApplicationActivated() {
+    Guard([] {
+        if (!Application->Minimized()) Application->BringToFront();
+    });
+}
 
 void ShowRequested() {
     Guard([] { Application->BringToFront(); });

@@ -31,12 +31,22 @@ void Guard(Fn&& Body) {
 void Click(TButton& Button);
 void Click(TMenuItem& Item);
 void Select(TRadioGroup& Group, int Index);
-void Key(TForm& Form, TDialogKey Key);
+// Enter or Escape in Form; Focused is the button that has the keyboard
+// focus, if one has it.
+void Key(TForm& Form, TDialogKey Key, TButton* Focused = nullptr);
 void Close(TForm& Form);
 void Tick(TTimer& Timer);
+// Form became the active window, or stopped being it (the user went to
+// another window, of this program or another).
 void Activated(TForm* Form);
+void Deactivated(TForm& Form);
+// The user minimized or restored the program; a report of the state it
+// already has is ignored.
 void ApplicationMinimized();
 void ApplicationRestored();
+// The window that stands for the whole program was activated from outside
+// (its taskbar entry): the active form, or the main one, takes it on.
+void ApplicationActivated();
 // A second start of the program asked this copy to show its main window.
 void ShowRequested();
 

@@ -8,11 +8,17 @@
 
 TApplication* Application = new TApplication;
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr) { CurrentBackend().Attach(this); }
 
 TApplication::~TApplication() {
     // Forms are owned here; delete them while the application still stands.
     while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+    CurrentBackend().Attach(nullptr);
+}
+
+const std::vector<TForm*>& Backend::Forms() const {
+    static const std::vector<TForm*> none;
+    return host_ ? host_->Forms() : none;
 }
 
 void TApplication::Initialize() {

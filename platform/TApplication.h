@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Backend.h"
 #include "Exception.h"
+#include "Native.h"
 #include "Property.h"
 #include "TComponent.h"
 
@@ -12,7 +14,7 @@ class TForm;
 
 // The program object: owns the forms, runs the message loop, shows message
 // boxes and errors. There is one, `Application`.
-class TApplication : public TComponent {
+class TApplication : public TComponent, private BackendHost {
 public:
     TApplication();
     ~TApplication() override;
@@ -61,20 +63,28 @@ public:
     void BringToFront();
     bool Minimized() const { return minimized_; }
 
-    TForm* MainForm() const { return mainForm_; }
+    TForm* MainForm() const override { return mainForm_; }
+    // The program's window the user works in; null while they are in
+    // another program (or in a box).
     TForm* ActiveForm() const { return activeForm_; }
-
-    // For the layer and its backends.
-    const std::vector<TForm*>& Forms() const { return forms_; }
-    void AddForm(TForm* Form);
-    void RemoveForm(TForm* Form);
-    void SetActiveForm(TForm* Form) { activeForm_ = Form; }
-    void SetMinimized(bool Minimized) { minimized_ = Minimized; }
-    std::vector<TForm*> DisableTaskWindows(TForm* Except);
-    void EnableTaskWindows(const std::vector<TForm*>& Forms);
-    void Reactivate(TForm* Form);
+    const std::vector<TForm*>& Forms() const override { return forms_; }
 
 private:
+    // The layer's own: forms register here, and the window system's
+    // reports (Native.h) land here.
+    friend class TForm;
+    friend void native::Activated(TForm* Form);
+    friend void native::Deactivated(TForm& Form);
+    friend void native::ApplicationMinimized();
+    friend void native::ApplicationRestored();
+
+    void AddForm(TForm* Form);
+    void RemoveForm(TForm* Form);
+    std::vector<TForm*> DisableTaskWindows(TForm* Except);
+    void EnableTaskWindows(const std::vector<TForm*>& Forms);
+    // Activates Form again after a box or a modal form; none when the user
+    // was in another program as it opened (Form is null then).
+    void Reactivate(TForm* Form);
     void TitleChanged();
 
     TForm* mainForm_ = nullptr;

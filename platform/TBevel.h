@@ -12,6 +12,9 @@ public:
     TBevelShape Shape = bsBox;
 
     void LoadLayout(TComponent* AParent, const TBounds& Bounds, const TProps& Props) override;
+
+protected:
+    std::unique_ptr<ControlPeer> MakePeer(FormPeer& Form) override { return Form.Create(*this); }
 };
 
 #endif

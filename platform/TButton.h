@@ -18,6 +18,9 @@ public:
 
     void Click();
     void LoadLayout(TComponent* AParent, const TBounds& Bounds, const TProps& Props) override;
+
+protected:
+    std::unique_ptr<ControlPeer> MakePeer(FormPeer& Form) override { return Form.Create(*this); }
 };
 
 #endif

@@ -7,7 +7,10 @@
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
-TControl::~TControl() { SetParent(nullptr); }
+TControl::~TControl() {
+    peer_.reset();
+    SetParent(nullptr);
+}
 
 void TControl::SetParent(TWinControl* AParent) {
     if (parent_ == AParent) return;
@@ -17,6 +20,12 @@ void TControl::SetParent(TWinControl* AParent) {
 }
 
 TForm* TControl::ParentForm() const { return parent_ ? parent_->ParentForm() : nullptr; }
+
+TRect TControl::BoundsRect() const {
+    // A control aligned to the top spans its parent's client width.
+    if (Align == alTop && parent_) return {0, 0, parent_->ClientAreaWidth(), Height};
+    return {Left, Top, Width, Height};
+}
 
 void TControl::LoadLayout(TComponent* AParent, const TBounds& Bounds, const TProps& Props) {
     auto* container = dynamic_cast<TWinControl*>(AParent);
@@ -31,6 +40,20 @@ void TControl::LoadLayout(TComponent* AParent, const TBounds& Bounds, const TPro
     Align = Props.Align;
 }
 
-void TControl::Changed() {
-    if (TForm* form = ParentForm()) form->ControlChanged(*this);
+void TControl::CreatePeer(FormPeer& Form) { peer_ = MakePeer(Form); }
+
+void TControl::BoundsChanged() {
+    if (peer_) peer_->SetBounds(BoundsRect());
+}
+
+void TControl::CaptionChanged() {
+    if (peer_) peer_->SetCaption(Caption);
+}
+
+void TControl::VisibleChanged() {
+    if (peer_) peer_->SetVisible(Visible);
+}
+
+void TControl::EnabledChanged() {
+    if (peer_) peer_->SetEnabled(Enabled);
 }

@@ -1,8 +1,10 @@
 #ifndef PLATFORM_TCONTROL_H
 #define PLATFORM_TCONTROL_H
 
+#include <memory>
 #include <string>
 
+#include "Backend.h"
 #include "Property.h"
 #include "TComponent.h"
 #include "Types.h"
@@ -10,8 +12,9 @@
 class TWinControl;
 class TForm;
 
-// A visible thing in a window. Every change of a property is passed to the
-// window of its form, which redraws what it shows.
+// A visible thing in a window. Once its form has a window the control has
+// a peer there, and each change of a property goes to the peer's operation
+// for that property.
 class TControl : public TComponent {
 public:
     explicit TControl(TComponent* AOwner);
@@ -19,29 +22,45 @@ public:
 
     const char* ClassName() const override { return "TControl"; }
 
-    Property<int> Left{0, [this] { Changed(); }};
-    Property<int> Top{0, [this] { Changed(); }};
-    Property<int> Width{0, [this] { Changed(); }};
-    Property<int> Height{0, [this] { Changed(); }};
-    Property<std::string> Caption{"", [this] { Changed(); }};
-    Property<bool> Visible{true, [this] { Changed(); }};
-    Property<bool> Enabled{true, [this] { Changed(); }};
-    Property<int> TabOrder{-1, [this] { Changed(); }};
-    Property<TAlign> Align{alNone, [this] { Changed(); }};
+    Property<int> Left{0, [this] { BoundsChanged(); }};
+    Property<int> Top{0, [this] { BoundsChanged(); }};
+    Property<int> Width{0, [this] { BoundsChanged(); }};
+    Property<int> Height{0, [this] { BoundsChanged(); }};
+    Property<std::string> Caption{"", [this] { CaptionChanged(); }};
+    Property<bool> Visible{true, [this] { VisibleChanged(); }};
+    Property<bool> Enabled{true, [this] { EnabledChanged(); }};
+    // Read when the form's window is made.
+    Property<int> TabOrder{-1};
+    Property<TAlign> Align{alNone, [this] { BoundsChanged(); }};
 
     TWinControl* Parent() const { return parent_; }
     void SetParent(TWinControl* AParent);
     // The form this control is drawn in, or null before it is placed.
     virtual TForm* ParentForm() const;
+    // The rectangle the control takes in its parent, its alignment applied.
+    TRect BoundsRect() const;
 
     void LoadLayout(TComponent* AParent, const TBounds& Bounds, const TProps& Props) override;
 
+    // For the layer: the form's window makes the peer, and lets it go
+    // before the window itself goes.
+    ControlPeer* Peer() const { return peer_.get(); }
+    void CreatePeer(FormPeer& Form);
+    void ReleasePeer() { peer_.reset(); }
+
 protected:
-    void Changed();
+    // Asks the form's window for this class's peer; a control that shows
+    // nothing has none.
+    virtual std::unique_ptr<ControlPeer> MakePeer(FormPeer& Form) { return nullptr; }
+    virtual void BoundsChanged();
+    virtual void CaptionChanged();
+    virtual void VisibleChanged();
+    virtual void EnabledChanged();
 
 private:
     friend class TWinControl;
     TWinControl* parent_ = nullptr;
+    std::unique_ptr<ControlPeer> peer_;
 };
 
 #endif

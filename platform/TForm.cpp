@@ -12,6 +12,8 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) { Application->AddForm(th
 
 TForm::~TForm() {
     Application->RemoveForm(this);
+    // The controls' peers live in the window: they go first.
+    ReleasePeers();
     peer_.reset();
 }
 
@@ -61,11 +63,26 @@ void TForm::Loaded(const char* MenuName) {
         if (!Menu) throw Exception(std::string("Form '") + Name + "' names the unknown menu '" + MenuName + "'");
     }
     peer_ = CurrentBackend().CreateFormPeer(*this);
+    CreatePeers(*peer_);
+    peer_->ControlsCreated();
     if (OnCreate) native::Guard([this] { OnCreate(this); });
 }
 
-void TForm::ControlChanged(TControl& Control) {
-    if (peer_) peer_->Changed(Control);
+void TForm::BoundsChanged() {
+    // Width and Height follow from the client size the layout gives.
+    if (peer_) peer_->SetPosition(Left, Top);
+}
+
+void TForm::CaptionChanged() {
+    if (peer_) peer_->SetCaption(Caption);
+}
+
+void TForm::EnabledChanged() {
+    if (peer_) peer_->SetEnabled(Enabled);
+}
+
+void TForm::ClientSizeChanged() {
+    if (peer_) peer_->SetClientSize(ClientWidth, ClientHeight);
 }
 
 void TForm::Show() {
@@ -74,7 +91,7 @@ void TForm::Show() {
         peer_->Show(modal_);
         peer_->Activate();
     }
-    Application->SetActiveForm(this);
+    Application->activeForm_ = this;
 }
 
 void TForm::Hide() {

@@ -20,8 +20,8 @@ public:
 
     const char* ClassName() const override { return "TForm"; }
 
-    Property<int> ClientWidth{0, [this] { Changed(); }};
-    Property<int> ClientHeight{0, [this] { Changed(); }};
+    Property<int> ClientWidth{0, [this] { ClientSizeChanged(); }};
+    Property<int> ClientHeight{0, [this] { ClientSizeChanged(); }};
     TBorderStyle BorderStyle = bsSizeable;
     TBorderIcons BorderIcons = biSystemMenu | biMinimize | biMaximize;
     TPosition Position = poDesigned;
@@ -42,11 +42,11 @@ public:
     // What the close box does: cancels a modal form, ends the program from
     // the main form, hides any other.
     void Close();
-    bool Modal() const { return modal_; }
 
     TForm* ParentForm() const override { return const_cast<TForm*>(this); }
+    int ClientAreaWidth() const override { return ClientWidth; }
+    // The form's native window, once it is built; the one way to it.
     FormPeer* Peer() const { return peer_.get(); }
-    void ControlChanged(TControl& Control);
 
 protected:
     // Builds the components from the layout, binds fields and handlers,
@@ -60,6 +60,12 @@ private:
                         const TBounds& Bounds, const TProps& Props, TNotifyEvent OnClick,
                         TNotifyEvent OnTimer);
     void Loaded(const char* MenuName);
+    void BoundsChanged() override;
+    void CaptionChanged() override;
+    // Visible follows Show and Hide, which tell the window themselves.
+    void VisibleChanged() override {}
+    void EnabledChanged() override;
+    void ClientSizeChanged();
 
     std::unique_ptr<FormPeer> peer_;
     bool modal_ = false;

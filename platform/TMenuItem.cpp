@@ -6,11 +6,7 @@
 #include "Layout.h"
 #include "TMainMenu.h"
 
-namespace {
-int nextCommand = 100;
-}
-
-TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), command_(nextCommand++) {}
+TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
 
 TMenuItem::~TMenuItem() {
     for (TMenuItem* child : Items) child->parentItem_ = nullptr;

@@ -23,7 +23,7 @@ public:
 
     // A number unique in the program, for window systems that report a
     // chosen item by number.
-    int Command() const { return command_; }
+    
     TMenuItem* Parent() const { return parentItem_; }
     TMainMenu* Menu() const { return menu_; }
 
@@ -34,7 +34,7 @@ private:
     friend class TMainMenu;
     void Detach();
 
-    int command_;
+
     TMenuItem* parentItem_ = nullptr;
     TMainMenu* menu_ = nullptr;
 };

@@ -14,6 +14,9 @@ public:
     bool ParentColor = false;
 
     void LoadLayout(TComponent* AParent, const TBounds& Bounds, const TProps& Props) override;
+
+protected:
+    std::unique_ptr<ControlPeer> MakePeer(FormPeer& Form) override { return Form.Create(*this); }
 };
 
 #endif

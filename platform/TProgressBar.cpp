@@ -11,7 +11,16 @@ void TProgressBar::LoadLayout(TComponent* AParent, const TBounds& Bounds, const 
     if (Props.Position) Position = *Props.Position;
 }
 
+std::unique_ptr<ControlPeer> TProgressBar::MakePeer(FormPeer& Form) {
+    auto peer = Form.Create(*this);
+    bar_ = peer.get();
+    return peer;
+}
+
 void TProgressBar::Clamp() {
     Position.Store(std::clamp<int>(Position, Min, std::max<int>(Min, Max)));
-    Changed();
+    if (Peer() && bar_) {
+        bar_->SetRange(Min, Max);
+        bar_->SetPosition(Position);
+    }
 }

@@ -16,8 +16,13 @@ public:
 
     void LoadLayout(TComponent* AParent, const TBounds& Bounds, const TProps& Props) override;
 
+protected:
+    std::unique_ptr<ControlPeer> MakePeer(FormPeer& Form) override;
+
 private:
     void Clamp();
+
+    ProgressBarPeer* bar_ = nullptr;  // owned as the control's peer
 };
 
 #endif

@@ -8,7 +8,13 @@ void TRadioGroup::LoadLayout(TComponent* AParent, const TBounds& Bounds, const T
     if (Props.ItemIndex) ItemIndex = *Props.ItemIndex;
 }
 
+std::unique_ptr<ControlPeer> TRadioGroup::MakePeer(FormPeer& Form) {
+    auto peer = Form.Create(*this);
+    group_ = peer.get();
+    return peer;
+}
+
 void TRadioGroup::Clamp() {
     if (ItemIndex < -1 || ItemIndex >= static_cast<int>(Items.size())) ItemIndex.Store(-1);
-    Changed();
+    if (Peer() && group_) group_->SetItemIndex(ItemIndex);
 }

@@ -19,3 +19,18 @@ std::vector<TControl*> TWinControl::ControlsInTabOrder() const {
     std::stable_sort(v.begin(), v.end(), [&](const TControl* a, const TControl* b) { return key(a) < key(b); });
     return v;
 }
+
+void TWinControl::CreatePeers(FormPeer& Form) {
+    for (TControl* c : ControlsInTabOrder()) {
+        c->CreatePeer(Form);
+        if (auto* w = dynamic_cast<TWinControl*>(c)) w->CreatePeers(Form);
+    }
+}
+
+void TWinControl::ReleasePeers() {
+    // Children first: a native widget goes before the one that holds it.
+    for (TControl* c : controls_) {
+        if (auto* w = dynamic_cast<TWinControl*>(c)) w->ReleasePeers();
+        c->ReleasePeer();
+    }
+}

@@ -18,6 +18,13 @@ public:
     // The children in tab order; those without one come last, and ties keep
     // the order of creation.
     std::vector<TControl*> ControlsInTabOrder() const;
+    // The width its children are aligned in.
+    virtual int ClientAreaWidth() const { return Width; }
+
+    // For the layer: the peers of every control below this one, made in
+    // tab order with a container's before its children's, or let go.
+    void CreatePeers(FormPeer& Form);
+    void ReleasePeers();
 
 private:
     friend class TControl;

@@ -28,10 +28,12 @@ struct TFont {
     int Height = -11;
 };
 
-// An .ico file compiled into the program.
+// An .ico file compiled into the program. Where the program also carries it
+// as a resource (the Windows .exe does), Resource names it there.
 struct TIcon {
     const unsigned char* Data = nullptr;
     std::size_t Size = 0;
+    const char* Resource = nullptr;
 };
 
 #endif

@@ -4,16 +4,20 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config googletest libgtest-dev libbenchmark-dev
-  libgtk-3-dev
+  cmake ninja-build g++ pkg-config googletest libgtest-dev
+  libgtk-3-dev libgtk-layer-shell-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686 file
   wine wine32:i386 fonts-wine
   xvfb openbox xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core python3-pyatspi
   procps
+  dpkg-dev desktop-file-utils appstream lintian dex libgtk-3-bin gir1.2-gtk-3.0 python3-gi xterm
+  librsvg2-bin librsvg2-common
+  weston sway mutter xwayland grim x11-xserver-utils
+  nsis icoutils
   # other desktops the GTK program is tried on: panels, window managers,
-  # a terminal to type into, and the locales below
-  xterm tint2 fluxbox xfwm4 xfce4-panel mutter locales
+  # and the locales below (xterm above is the window typed into)
+  tint2 fluxbox xfwm4 xfce4-panel locales
 )
 
 # Locales the end-to-end tests run the program in: one with a decimal comma,

@@ -1,8 +1,9 @@
 #ifndef PLATFORM_GTK_FORMWINDOW_H
 #define PLATFORM_GTK_FORMWINDOW_H
 
-#include <array>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -12,16 +13,16 @@
 class TControl;
 class TForm;
 class TMenuItem;
-class TWinControl;
 
 namespace gtkb {
 
 class GtkBackend;
+class WidgetPeer;
 
 // One form as a GtkWindow: its menu bar above a GtkFixed of the layout's
-// client size, every control placed on it at the layout's position and size.
-// Properties flow in through Changed; the user's input flows out through the
-// layer's native functions.
+// client size, which holds the widgets of the controls' peers. The layer's
+// values come in through the peers' operations; the user's input goes out
+// through the layer's native functions.
 class FormWindow : public FormPeer {
 public:
     FormWindow(GtkBackend& Owner, TForm& Form);
@@ -30,63 +31,67 @@ public:
     void Show(bool Modal) override;
     void Hide() override;
     void Activate() override;
-    void Changed(TControl& Control) override;
+    void SetCaption(const std::string& Caption) override;
+    void SetEnabled(bool Enabled) override;
+    void SetPosition(int Left, int Top) override;
+    void SetClientSize(int Width, int Height) override;
+
+    std::unique_ptr<ControlPeer> Create(TButton& Button) override;
+    std::unique_ptr<ControlPeer> Create(TLabel& Label) override;
+    std::unique_ptr<ControlPeer> Create(TBevel& Bevel) override;
+    std::unique_ptr<ControlPeer> Create(TImage& Image) override;
+    std::unique_ptr<ControlPeer> Create(TPanel& Panel) override;
+    std::unique_ptr<ProgressBarPeer> Create(TProgressBar& Bar) override;
+    std::unique_ptr<RadioGroupPeer> Create(TRadioGroup& Group) override;
+    void ControlsCreated() override;
 
     // The application is minimized or restored through its main window.
     void Iconify();
     void Restore();
-    bool Iconified() const { return iconified_; }
     void TitleChanged();
     GtkWindow* Window() const { return GTK_WINDOW(window_); }
-    // Presses a button or menu item of this form, if it still has it.
-    void Click(TControl* Control, TMenuItem* MenuItem);
 
-    // A control's handle on screen.
-    struct Item {
-        TControl* Control = nullptr;
-        GtkWidget* Widget = nullptr;     // placed on the parent's GtkFixed; none for a bevel or panel
-        GtkWidget* Parent = nullptr;     // that GtkFixed
-        GtkWidget* Text = nullptr;       // the GtkLabel that shows the caption
-        std::vector<GtkWidget*> Radios;  // a radio group's items
-        GtkWidget* NoRadio = nullptr;    // the hidden item that stands for "none"
-        int Shown = -1;                  // position or item index on screen
-        std::array<int, 4> Bounds{};     // left, top, width, height on screen
-        FormWindow* Window = nullptr;
-    };
+    // For the controls' peers.
+    GtkWidget* FixedFor(const TControl& Control) const;
+    void Add(WidgetPeer* Peer) { peers_.push_back(Peer); }
+    void Remove(WidgetPeer* Peer);
+    const std::vector<WidgetPeer*>& Peers() const { return peers_; }
+    void SetDefault(GtkWidget* Button) { default_ = Button; }
+    void KeepUntilDestroyed(GtkWidget* Widget) { kept_.push_back(Widget); }
+    // Whether input may reach the layer: the window is whole and enabled.
+    bool TakesInput() const;
+    // Shrinks Text's font until it fits Width pixels: the layout's face may
+    // be missing and its stand-in wider.
+    void FitText(GtkWidget* Label, const std::string& Text, int Width);
 
 private:
-    void BuildControls(TWinControl& Parent, GtkWidget* Fixed);
-    void PlaceControls(TWinControl& Parent, GtkWidget* Fixed);
-    void TabChain(TWinControl& Parent, GList*& Chain);
-    void AddControl(TControl& Control, GtkWidget* Fixed);
-    void GroupRelation(const std::vector<GtkWidget*>& Radios);
     GtkWidget* BuildMenuBar();
     GtkWidget* BuildMenuItem(TMenuItem& Item);
-    void LinkLabels(TWinControl& Parent);
-    void Update(Item& I, bool Initial);
-    void UpdateForm();
-    void FitText(GtkWidget* Label, const std::string& Text, int Width);
+    void LinkHeadings();
     void ApplyFunctions();
+    void ShowTitle();
 
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer Self);
     static gboolean OnKey(GtkWidget*, GdkEventKey* Event, gpointer Self);
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* Event, gpointer Self);
     static void OnRealize(GtkWidget*, gpointer Self);
     static void OnActive(GObject*, GParamSpec*, gpointer Self);
-    static void OnClicked(GtkButton*, gpointer ItemPtr);
-    static void OnToggled(GtkToggleButton*, gpointer ItemPtr);
-    static void OnMenu(GtkMenuItem*, gpointer MenuItem);
+    static void OnMenu(GtkMenuItem*, gpointer Self);
+    static gboolean RunMenu(gpointer Self);
 
     GtkBackend& owner_;
     TForm& form_;
     GtkWidget* window_ = nullptr;
     GtkWidget* content_ = nullptr;  // what Enabled makes (in)sensitive
     GtkWidget* fixed_ = nullptr;
-    std::map<const TControl*, Item> items_;
+    GtkWidget* default_ = nullptr;
+    std::string caption_;
+    std::vector<WidgetPeer*> peers_;  // in the order they were made
+    std::vector<GtkWidget*> kept_;
     std::map<GtkWidget*, TMenuItem*> menuItems_;
+    std::map<guint, TMenuItem*> posted_;  // menu clicks not yet run
     bool iconified_ = false;
     bool iconifyPending_ = false;
-    bool updating_ = false;  // set while the layer's values are shown, so they do not echo back
     bool destroying_ = false;
 };
 

@@ -9,10 +9,14 @@
 #include <gdk/gdkx.h>
 
 #include "Constants.h"
+#include "DisplayBackend.h"
+#include "Exception.h"
 #include "FormWindow.h"
 #include "GtkTimers.h"
+#include "KeepAbove.h"
 #include "KeyFileStore.h"
-#include "TApplication.h"
+#include "Native.h"
+#include "SingleInstance.h"
 #include "TForm.h"
 #include "WindowIcons.h"
 
@@ -69,11 +73,15 @@ void GtkBackend::Initialize() {
     // program on a display probes GL visuals and keeps the driver loaded,
     // tens of megabytes for nothing.
     g_setenv("GDK_GL", "disable", FALSE);
+    // Docks and panels match the window to the desktop entry by this id:
+    // WM_CLASS on X11 (both parts), the app id on Wayland.
+    g_set_prgname(VELK_APP_ID);
     if (!gtk_init_check(&argc_, &argv_)) {
         std::fprintf(stderr, "%s: cannot open the display\n", g_get_prgname() ? g_get_prgname() : "program");
         std::exit(1);
     }
     initialized_ = true;
+    gdk_set_program_class(VELK_APP_ID);  // GTK's own would be capitalized
     // The layouts are placed by pixel and their texts are English: a
     // right-to-left locale must not mirror half of them (menu order, bar
     // fill, radio circles) while the positions stay.
@@ -89,16 +97,31 @@ void GtkBackend::Initialize() {
     g_list_free(icons);  // the pictures stay in pictures_
 }
 
+bool GtkBackend::ClaimInstance() {
+    Initialize();
+    // Per display: the same user may run a copy on each of two displays.
+    instance_ = std::make_unique<SingleInstance>(VELK_APP_ID, gdk_display_get_name(gdk_display_get_default()));
+    bool first = instance_->Claim([] { native::ShowRequested(); },
+                                  [](const std::exception& E) { native::ShowError(E); });
+    // A launcher shows this start as busy until it maps a window, and it
+    // maps none: tell it the start is over, before the program ends.
+    if (!first) {
+        gdk_notify_startup_complete();
+        gdk_display_flush(gdk_display_get_default());
+    }
+    return first;
+}
+
 void GtkBackend::TitleChanged(const std::string& Title) {
     title_ = Title;
     if (Title.empty()) return;
-    // The desktop knows the program by this name: taskbar entries, WM_CLASS.
+    // The desktop shows the program by this name: taskbar entries.
     if (!nameSet_) {
         g_set_application_name(Title.c_str());
         nameSet_ = true;
     }
-    if (initialized_) gdk_set_program_class(Title.c_str());
-    for (auto& [form, window] : windows_) window->TitleChanged();
+    for (TForm* form : Forms())
+        if (FormWindow* window = WindowOf(form)) window->TitleChanged();
 }
 
 int GtkBackend::Px(int LayoutPixels) const { return static_cast<int>(std::lround(LayoutPixels * scale_)); }
@@ -202,7 +225,12 @@ void GtkBackend::LoadStyle() {
         gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css_),
                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
-    gtk_css_provider_load_from_data(css_, css.c_str(), -1, nullptr);
+    GError* error = nullptr;
+    if (!gtk_css_provider_load_from_data(css_, css.c_str(), -1, &error)) {
+        std::string why = error ? error->message : "unknown error";
+        if (error) g_error_free(error);
+        throw Exception("Cannot load the program's style: " + why);
+    }
 }
 
 GdkPixbuf* GtkBackend::Decode(const TIcon& Icon) {
@@ -242,14 +270,7 @@ GdkPixbuf* GtkBackend::Picture(const TIcon& Icon) {
     return pixbuf;
 }
 
-void GtkBackend::Register(const TForm* Form, FormWindow* Window) { windows_[Form] = Window; }
-
-void GtkBackend::Unregister(const TForm* Form) { windows_.erase(Form); }
-
-FormWindow* GtkBackend::WindowOf(const TForm* Form) const {
-    auto it = Form ? windows_.find(Form) : windows_.end();
-    return it == windows_.end() ? nullptr : it->second;
-}
+FormWindow* GtkBackend::WindowOf(const TForm* Form) { return Form ? static_cast<FormWindow*>(Form->Peer()) : nullptr; }
 
 std::unique_ptr<FormPeer> GtkBackend::CreateFormPeer(TForm& Form) {
     Initialize();
@@ -316,17 +337,17 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
     // A system-modal box must reach the user over whatever they work in.
-    if (Flags & MB_SYSTEMMODAL) gtk_window_set_keep_above(window, TRUE);
-    // It comes by itself, on a timer, while the user types elsewhere: it
-    // asks for attention but leaves the keyboard where it is, so that the
-    // next Space or Enter meant for their editor neither dismisses it
-    // unseen nor gets lost. It takes the focus when the user clicks it or
-    // switches to it. (Mapped with a user time of 0, which every window
-    // manager reads as "do not focus".)
-    // Not marked modal to the window manager either: some (xfwm4) give a
-    // modal window the focus whatever its user time says. The program's
+    if (Flags & MB_SYSTEMMODAL) KeepAbove::Apply(window);
+    // On X11 it comes by itself, on a timer, while the user types
+    // elsewhere: it asks for attention but leaves the keyboard where it is,
+    // so that the next Space or Enter meant for their editor neither
+    // dismisses it unseen nor gets lost. It takes the focus when the user
+    // clicks it or switches to it. (Mapped with a user time of 0, which
+    // window managers read as "do not focus"; KeepAbove does the same on
+    // Wayland.) Not marked modal to the window manager either: xfwm4 gives
+    // a modal window the focus whatever its user time says. The program's
     // own windows are disabled while it is open all the same.
-    bool uninvited = Flags & MB_SYSTEMMODAL;
+    bool uninvited = (Flags & MB_SYSTEMMODAL) && !DisplayBackend::Wayland();
     gtk_window_set_modal(window, !uninvited);
     if (uninvited) {
         gtk_window_set_focus_on_map(window, FALSE);
@@ -338,7 +359,7 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
     // for the main window alone: mutter brings an iconified window back up
     // when a transient of it maps, and openbox hides a transient with the
     // window it is for when that is minimized.
-    if (WindowOf(Application->MainForm())) {
+    if (WindowOf(MainForm()) && !DisplayBackend::Wayland()) {
         try {
             TransientForGroup(box);
         } catch (...) {
@@ -395,11 +416,23 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
 }
 
 void GtkBackend::MinimizeApplication() {
-    if (FormWindow* w = WindowOf(Application->MainForm())) w->Iconify();
+    FormWindow* w = WindowOf(MainForm());
+    if (!w) return;
+    // A Wayland client cannot start minimized: GTK drops an iconify asked
+    // before the window is mapped, and one asked after it is a request the
+    // compositor may ignore (sway does), may follow with no way back for
+    // the user (weston has no taskbar), and never reports. So the main
+    // window shows, and the layer is told the application is not minimized.
+    if (DisplayBackend::Wayland() && !gtk_widget_get_visible(GTK_WIDGET(w->Window()))) {
+        w->Restore();
+        native::ApplicationRestored();
+        return;
+    }
+    w->Iconify();
 }
 
 void GtkBackend::RestoreApplication() {
-    if (FormWindow* w = WindowOf(Application->MainForm())) w->Restore();
+    if (FormWindow* w = WindowOf(MainForm())) w->Restore();
 }
 
 std::unique_ptr<RegKeyPeer> GtkBackend::OpenRegistryKey(TRootKey Root, const std::string& Path, bool CanCreate) {

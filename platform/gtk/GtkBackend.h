@@ -13,6 +13,7 @@
 namespace gtkb {
 
 class FormWindow;
+class SingleInstance;
 class TimerSource;
 
 // The layer on GTK 3: forms are GtkWindows with their controls placed on a
@@ -30,6 +31,7 @@ public:
     }
 
     void Initialize() override;
+    bool ClaimInstance() override;
     void TitleChanged(const std::string& Title) override;
     std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form) override;
     std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) override;
@@ -42,7 +44,6 @@ public:
     // For the windows.
     const std::string& Title() const { return title_; }
     // Layout pixels (96 per inch) to GTK's pixels on this screen.
-    double Scale() const { return scale_; }
     int Px(int LayoutPixels) const;
     // A style class that gives a window the font, and the font's family
     // and pixel size for measuring text in it.
@@ -51,12 +52,10 @@ public:
     double FontPixels(const TFont& Font) const;
     GdkPixbuf* Picture(const TIcon& Icon);  // owned here; null if unreadable
     // The picture to draw Icon with at Pixels device pixels across: the
-    // program's own icon comes at the size drawn nearest above it.
+    // program's own icon comes at the size drawn nearest that.
     GdkPixbuf* Picture(const TIcon& Icon, int Pixels);
-
-    void Register(const TForm* Form, FormWindow* Window);
-    void Unregister(const TForm* Form);
-    FormWindow* WindowOf(const TForm* Form) const;
+    // The form's window; every form's peer in this backend is one.
+    static FormWindow* WindowOf(const TForm* Form);
 
 private:
     void LoadStyle();
@@ -69,11 +68,11 @@ private:
     double scale_ = 1.0;
     std::string title_;
     std::unique_ptr<TimerSource> timers_;
+    std::unique_ptr<SingleInstance> instance_;
     GtkCssProvider* css_ = nullptr;
     std::map<std::pair<std::string, int>, std::string> fontClasses_;
     std::map<const TIcon*, GdkPixbuf*> pictures_;
     mutable std::map<std::string, std::string> families_;
-    std::map<const TForm*, FormWindow*> windows_;
 };
 
 GtkBackend& Gtk();

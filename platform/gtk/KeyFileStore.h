@@ -33,8 +33,6 @@ class KeyFileStore {
 public:
     explicit KeyFileStore(std::string File) : file_(std::move(File)) {}
 
-    const std::string& File() const { return file_; }
-
     // Without CanCreate, null unless the group exists. With it, the group is
     // created in memory and reaches the file when the key is closed.
     std::unique_ptr<RegKeyPeer> Open(const std::string& Path, bool CanCreate) const;

@@ -5,7 +5,6 @@
 #include "Native.h"
 #include "SimTimer.h"
 #include "SimWindow.h"
-#include "TApplication.h"
 #include "TButton.h"
 #include "TForm.h"
 #include "TMainMenu.h"
@@ -29,7 +28,6 @@ void SimBackend::Reset() {
     boxes_.clear();
     open_.clear();
     modals_.clear();
-    ignored_.clear();
     onBox_ = nullptr;
     onModal_ = nullptr;
     registry_.Clear();
@@ -39,7 +37,6 @@ void SimBackend::Reset() {
     OtherInstanceRunning = false;
     showRequests_ = 0;
     title_.clear();
-    Limit = 7LL * 24 * 3600 * 1000;
 }
 
 void SimBackend::At(std::int64_t Time, std::function<void()> Run) {
@@ -90,22 +87,11 @@ void SimBackend::RunFor(std::int64_t Ms) {
     now_ = std::max(now_, target);
 }
 
-bool SimBackend::RunUntil(const std::function<bool()>& Cond, std::int64_t LimitMs) {
-    std::int64_t target = now_ + LimitMs;
-    while (!Cond()) {
-        if (!Step(target)) {
-            now_ = target;
-            return Cond();
-        }
-    }
-    return true;
-}
-
 int SimBackend::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
     boxes_.push_back({Text, Caption, Flags, now_, -1, DisabledNames(), appMinimized_, 0});
     open_.push_back({boxes_.size() - 1});
     std::size_t depth = open_.size();
-    active_ = nullptr;  // the box has the focus
+    Deactivate();  // the box has the focus
 
     BoxReply reply = onBox_ ? onBox_(boxes_.back()) : BoxReply{};
     open_.back().Button = reply.Button;
@@ -149,12 +135,12 @@ bool SimBackend::ClaimInstance() {
 
 void SimBackend::MinimizeApplication() {
     appMinimized_ = true;
-    if (TForm* main = Application->MainForm(); main && active_ == main) active_ = nullptr;
+    if (TForm* main = MainForm(); main && active_ == main) Deactivate();
 }
 
 void SimBackend::RestoreApplication() {
     appMinimized_ = false;
-    if (TForm* main = Application->MainForm()) {
+    if (TForm* main = MainForm()) {
         if (SimWindow* w = WindowOf(main)) w->Visible = true;
     }
 }
@@ -167,33 +153,36 @@ std::unique_ptr<RegKeyPeer> SimBackend::OpenRegistryKey(TRootKey, const std::str
     return registry_.Open(Path, CanCreate);
 }
 
-SimWindow* SimBackend::WindowOf(const TForm* Form) const {
-    auto it = windows_.find(Form);
-    return it == windows_.end() ? nullptr : it->second;
+SimWindow* SimBackend::WindowOf(const TForm* Form) {
+    // Every form's window in this backend is a SimWindow.
+    return Form ? static_cast<SimWindow*>(Form->Peer()) : nullptr;
 }
+
+void SimBackend::Deactivate() {
+    if (TForm* was = active_) {
+        active_ = nullptr;
+        native::Deactivated(*was);
+    }
+}
+
+void SimBackend::SwitchAway() { Deactivate(); }
 
 std::vector<std::string> SimBackend::DisabledNames() const {
     std::vector<std::string> names;
-    for (auto& [form, window] : windows_)
-        if (!window->Enabled) names.push_back(form->Name);
+    for (TForm* form : Forms())
+        if (SimWindow* window = WindowOf(form); window && !window->Enabled) names.push_back(form->Name);
     std::sort(names.begin(), names.end());
     return names;
 }
 
-bool SimBackend::CanInput(const TForm* Form, const char* What) {
-    SimWindow* w = Form ? WindowOf(Form) : nullptr;
-    const char* why = nullptr;
-    if (!w) why = "no window";
-    else if (!w->Visible) why = "window hidden";
-    else if (appMinimized_ && Form == Application->MainForm()) why = "window minimized";
-    else if (!w->Enabled) why = "window disabled";
-    if (!why) return true;
-    ignored_.push_back(std::string(What) + ": " + why);
-    return false;
+bool SimBackend::CanInput(const TForm* Form) const {
+    // A user reaches only a window that is shown, restored and enabled.
+    SimWindow* w = WindowOf(Form);
+    return w && w->Visible && !(appMinimized_ && Form == MainForm()) && w->Enabled;
 }
 
 bool SimBackend::Click(TButton* Button) {
-    if (!CanInput(Button->ParentForm(), "click")) return false;
+    if (!CanInput(Button->ParentForm())) return false;
     if (!ShownOf(Button).Enabled) return false;
     native::Click(*Button);
     return true;
@@ -201,32 +190,33 @@ bool SimBackend::Click(TButton* Button) {
 
 bool SimBackend::Choose(TMenuItem* Item) {
     auto* form = dynamic_cast<TForm*>(Item->Owner());
-    if (!CanInput(form, "menu")) return false;
+    if (!CanInput(form)) return false;
     native::Click(*Item);
     return true;
 }
 
 bool SimBackend::Select(TRadioGroup* Group, int Index) {
-    if (!CanInput(Group->ParentForm(), "select")) return false;
+    if (!CanInput(Group->ParentForm())) return false;
     native::Select(*Group, Index);
     return true;
 }
 
-bool SimBackend::PressKey(TForm* Form, TDialogKey Key) {
-    if (!CanInput(Form, "key")) return false;
-    native::Key(*Form, Key);
+bool SimBackend::PressKey(TForm* Form, TDialogKey Key, TButton* Focused) {
+    if (!CanInput(Form)) return false;
+    native::Key(*Form, Key, Focused);
     return true;
 }
 
 bool SimBackend::CloseWindow(TForm* Form) {
-    if (!CanInput(Form, "close")) return false;
+    if (!CanInput(Form)) return false;
     native::Close(*Form);
     return true;
 }
 
 bool SimBackend::MinimizeApp() {
-    if (!CanInput(Application->MainForm(), "minimize")) return false;
+    if (!CanInput(MainForm())) return false;
     appMinimized_ = true;
+    Deactivate();
     native::ApplicationMinimized();
     return true;
 }
@@ -235,7 +225,7 @@ void SimBackend::RestoreApp() {
     RestoreApplication();
     native::ApplicationRestored();
     // A restored window gets the focus, as on a real desktop.
-    if (TForm* main = Application->MainForm(); main && IsEnabled(main)) {
+    if (TForm* main = MainForm(); main && IsEnabled(main)) {
         active_ = main;
         native::Activated(main);
     }
@@ -243,7 +233,7 @@ void SimBackend::RestoreApp() {
 
 bool SimBackend::IsVisible(const TForm* Form) const {
     SimWindow* w = WindowOf(Form);
-    return w && w->Visible && !(appMinimized_ && Form == Application->MainForm());
+    return w && w->Visible && !(appMinimized_ && Form == MainForm());
 }
 
 bool SimBackend::IsEnabled(const TForm* Form) const {
@@ -258,8 +248,9 @@ std::string SimBackend::WindowCaption(const TForm* Form) const {
 
 const Shown& SimBackend::ShownOf(const TControl* Control) const {
     static const Shown none{};
-    auto it = shown_.find(Control);
-    return it == shown_.end() ? none : it->second;
+    // Every control peer in this backend is a SimControl.
+    auto* peer = Control ? dynamic_cast<const SimControl*>(Control->Peer()) : nullptr;
+    return peer ? peer->State : none;
 }
 
 }  // namespace sim

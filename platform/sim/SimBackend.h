@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Backend.h"
+#include "SimControl.h"
 #include "SimRegistry.h"
 #include "Types.h"
 
@@ -55,14 +56,6 @@ struct BoxReply {
     int Button = 1;
 };
 
-// What a control last showed on screen, and how often it was redrawn.
-struct Shown {
-    std::string Caption;
-    int Position = 0;
-    int ItemIndex = -1;
-    bool Enabled = true;
-    int Updates = 0;
-};
 
 // A window system in memory with a virtual clock, for tests: timers fire
 // when due (in creation order on a tie, after scheduled actions), modal
@@ -76,12 +69,8 @@ public:
     std::int64_t Now() const { return now_; }
     // Runs the top-level loop until Ms of virtual time have passed.
     void RunFor(std::int64_t Ms);
-    // Runs the top-level loop until Cond holds; false if LimitMs passed first.
-    bool RunUntil(const std::function<bool()>& Cond, std::int64_t LimitMs);
     void At(std::int64_t Time, std::function<void()> Action);
     void After(std::int64_t Delay, std::function<void()> Action) { At(now_ + Delay, std::move(Action)); }
-    // A modal loop still open past this virtual time aborts the run.
-    std::int64_t Limit = 7LL * 24 * 3600 * 1000;
 
     // The user's answer to each message box; by default OK at once.
     void OnMessageBox(std::function<BoxReply(const BoxRecord&)> Reply) { onBox_ = std::move(Reply); }
@@ -99,11 +88,13 @@ public:
     bool Click(TButton* Button);
     bool Choose(TMenuItem* Item);
     bool Select(TRadioGroup* Group, int Index);
-    bool PressKey(TForm* Form, TDialogKey Key);
+    // Focused: the button the keyboard focus is on, if any.
+    bool PressKey(TForm* Form, TDialogKey Key, TButton* Focused = nullptr);
+    // The user goes to another program's window: ours loses the activation.
+    void SwitchAway();
     bool CloseWindow(TForm* Form);
     bool MinimizeApp();
     void RestoreApp();
-    const std::vector<std::string>& Ignored() const { return ignored_; }
 
     // The screen as the user sees it.
     bool AppMinimized() const { return appMinimized_; }
@@ -113,7 +104,7 @@ public:
     TForm* ActiveWindow() const { return active_; }
     const Shown& ShownOf(const TControl* Control) const;
     std::string Title() const { return title_; }
-    int WindowCount() const { return static_cast<int>(windows_.size()); }
+    int WindowCount() const { return windows_; }
 
     SimRegistry& Registry() { return registry_; }
 
@@ -155,20 +146,22 @@ private:
     // Runs the next event; false when none is due by Until.
     bool Step(std::int64_t Until);
     void CheckBoxConditions();
-    bool CanInput(const TForm* Form, const char* What);
+    bool CanInput(const TForm* Form) const;
     std::vector<std::string> DisabledNames() const;
-    SimWindow* WindowOf(const TForm* Form) const;
+    static SimWindow* WindowOf(const TForm* Form);
+    void Deactivate();
+
+    // A modal loop still open past this virtual time aborts the run.
+    static constexpr std::int64_t Limit = 7LL * 24 * 3600 * 1000;
 
     std::int64_t now_ = 0;
     std::uint64_t seq_ = 0;
     std::vector<Action> actions_;
     std::vector<SimTimer*> timers_;
-    std::map<const TForm*, SimWindow*> windows_;
-    std::map<const TControl*, Shown> shown_;
+    int windows_ = 0;
     std::vector<BoxRecord> boxes_;
     std::vector<OpenBox> open_;
     std::vector<ModalRecord> modals_;
-    std::vector<std::string> ignored_;
     std::function<BoxReply(const BoxRecord&)> onBox_;
     std::function<void(TForm&)> onModal_;
     SimRegistry registry_;

@@ -1,36 +1,43 @@
 #include "SimWindow.h"
 
 #include "SimBackend.h"
+#include "SimProgressBar.h"
+#include "SimRadioGroup.h"
+#include "TBevel.h"
+#include "TButton.h"
 #include "TForm.h"
-#include "TProgressBar.h"
-#include "TRadioGroup.h"
+#include "TImage.h"
+#include "TLabel.h"
+#include "TPanel.h"
 
 namespace sim {
 
-namespace {
-
-void ForEachControl(TWinControl& Parent, const std::function<void(TControl&)>& Fn) {
-    for (int i = 0; i < Parent.ControlCount(); ++i) {
-        TControl* c = Parent.Controls(i);
-        Fn(*c);
-        if (auto* w = dynamic_cast<TWinControl*>(c)) ForEachControl(*w, Fn);
-    }
-}
-
-}  // namespace
-
 SimWindow::SimWindow(SimBackend& Owner, TForm& AForm) : Form(AForm), owner_(Owner) {
-    owner_.windows_[&Form] = this;
+    ++owner_.windows_;
     Caption = Form.Caption;
     Enabled = Form.Enabled;
-    ForEachControl(Form, [this](TControl& c) { Capture(c); });
 }
 
 SimWindow::~SimWindow() {
-    owner_.windows_.erase(&Form);
-    ForEachControl(Form, [this](TControl& c) { owner_.shown_.erase(&c); });
+    --owner_.windows_;
     if (owner_.active_ == &Form) owner_.active_ = nullptr;
 }
+
+std::unique_ptr<ControlPeer> SimWindow::Create(TButton& Button) {
+    return std::make_unique<SimPeer<ControlPeer>>(Button);
+}
+
+std::unique_ptr<ControlPeer> SimWindow::Create(TLabel& Label) { return std::make_unique<SimPeer<ControlPeer>>(Label); }
+
+std::unique_ptr<ControlPeer> SimWindow::Create(TBevel& Bevel) { return std::make_unique<SimPeer<ControlPeer>>(Bevel); }
+
+std::unique_ptr<ControlPeer> SimWindow::Create(TImage& Image) { return std::make_unique<SimPeer<ControlPeer>>(Image); }
+
+std::unique_ptr<ControlPeer> SimWindow::Create(TPanel& Panel) { return std::make_unique<SimPeer<ControlPeer>>(Panel); }
+
+std::unique_ptr<ProgressBarPeer> SimWindow::Create(TProgressBar& Bar) { return std::make_unique<SimProgressBar>(Bar); }
+
+std::unique_ptr<RadioGroupPeer> SimWindow::Create(TRadioGroup& Group) { return std::make_unique<SimRadioGroup>(Group); }
 
 void SimWindow::Show(bool AModal) {
     Visible = true;
@@ -56,24 +63,6 @@ void SimWindow::Hide() {
 
 void SimWindow::Activate() {
     if (Visible) owner_.active_ = &Form;
-}
-
-void SimWindow::Changed(TControl& Control) {
-    if (&Control == &Form) {
-        Caption = Form.Caption;
-        Enabled = Form.Enabled;
-        return;
-    }
-    Capture(Control);
-}
-
-void SimWindow::Capture(TControl& Control) {
-    Shown& s = owner_.shown_[&Control];
-    s.Caption = Control.Caption;
-    s.Enabled = Control.Enabled;
-    if (auto* bar = dynamic_cast<TProgressBar*>(&Control)) s.Position = bar->Position;
-    if (auto* group = dynamic_cast<TRadioGroup*>(&Control)) s.ItemIndex = group->ItemIndex;
-    ++s.Updates;
 }
 
 }  // namespace sim

@@ -9,7 +9,8 @@ namespace sim {
 
 class SimBackend;
 
-// The on-screen state of one form and its controls.
+// The on-screen state of one form; its controls keep theirs in their own
+// peers.
 class SimWindow : public FormPeer {
 public:
     SimWindow(SimBackend& Owner, TForm& Form);
@@ -18,7 +19,18 @@ public:
     void Show(bool Modal) override;
     void Hide() override;
     void Activate() override;
-    void Changed(TControl& Control) override;
+    void SetCaption(const std::string& ACaption) override { Caption = ACaption; }
+    void SetEnabled(bool AEnabled) override { Enabled = AEnabled; }
+    void SetPosition(int, int) override {}
+    void SetClientSize(int, int) override {}
+
+    std::unique_ptr<ControlPeer> Create(TButton& Button) override;
+    std::unique_ptr<ControlPeer> Create(TLabel& Label) override;
+    std::unique_ptr<ControlPeer> Create(TBevel& Bevel) override;
+    std::unique_ptr<ControlPeer> Create(TImage& Image) override;
+    std::unique_ptr<ControlPeer> Create(TPanel& Panel) override;
+    std::unique_ptr<ProgressBarPeer> Create(TProgressBar& Bar) override;
+    std::unique_ptr<RadioGroupPeer> Create(TRadioGroup& Group) override;
 
     TForm& Form;
     bool Visible = false;
@@ -27,8 +39,6 @@ public:
     std::string Caption;
 
 private:
-    void Capture(TControl& Control);
-
     SimBackend& owner_;
 };
 

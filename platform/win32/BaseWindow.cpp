@@ -1,5 +1,7 @@
 #include "BaseWindow.h"
 
+#include "Exception.h"
+
 namespace win32 {
 
 BaseWindow::~BaseWindow() {
@@ -19,7 +21,7 @@ void BaseWindow::RegisterClass(const wchar_t* Name, HBRUSH Background, HICON Ico
     wc.hIcon = Icon;
     wc.hIconSm = SmallIcon;
     wc.lpszClassName = Name;
-    RegisterClassExW(&wc);
+    if (!RegisterClassExW(&wc)) throw Exception("Cannot register the window class");
 }
 
 HWND BaseWindow::Create(DWORD ExStyle, const wchar_t* ClassName, const std::wstring& Title, DWORD Style, int X,

@@ -1,9 +1,9 @@
 #ifndef PLATFORM_WIN32_WIN_H
 #define PLATFORM_WIN32_WIN_H
 
-// <windows.h> for the backend, included before any layer header. It must come
-// first so that Constants.h takes the system's MB_* and IDOK, and the macros
-// that would rename the layer's own MessageBox go.
+// <windows.h> for the backend, before or after the layer's headers: the
+// macros that would rename the layer's own MessageBox go, and the layer's
+// message-box constants are checked to mean what the system's do.
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -22,6 +22,11 @@
 #undef MessageBox
 
 #include <string>
+
+#include "Constants.h"
+
+static_assert(MB_OK == 0x0000 && MB_ICONSTOP == 0x0010 && MB_SYSTEMMODAL == 0x1000 && IDOK == 1,
+              "the layer's message-box constants are Windows' own");
 
 namespace win32 {
 

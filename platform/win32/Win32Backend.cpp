@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Native.h"
-#include "TApplication.h"
+#include "Exception.h"
 #include "TForm.h"
 #include "Win32Form.h"
 #include "Win32Registry.h"
@@ -19,6 +19,11 @@ const wchar_t* const AppClass = L"VelkTimeApp";
 // Posted to the application window to hand its activation on to a form.
 const UINT WM_APP_FOCUSFORM = WM_APP + 1;
 
+bool OfThisProgram(HWND Window) {
+    DWORD pid = 0;
+    return Window && GetWindowThreadProcessId(Window, &pid) && pid == GetCurrentProcessId();
+}
+
 }  // namespace
 
 Win32Backend& Win32() {
@@ -33,11 +38,19 @@ void AppWindow::Create(const std::wstring& Title) {
     BaseWindow::RegisterClass(AppClass, nullptr, icon, icon);
     // Zero-sized and unowned: it is the one window with a taskbar entry.
     int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
-    BaseWindow::Create(0, AppClass, Title, WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x,
-                       y, 0, 0, nullptr, nullptr);
+    // It also receives the timers' ticks: without it no reminder would
+    // ever come.
+    if (!BaseWindow::Create(0, AppClass, Title, WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                            x, y, 0, 0, nullptr, nullptr))
+        throw Exception("Cannot create the application window");
 }
 
 LRESULT AppWindow::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    // A second start of the program asks this copy to show itself.
+    if (owner_.IsShowRequest(Msg)) {
+        native::ShowRequested();
+        return 0;
+    }
     switch (Msg) {
     case WM_TIMER:
         owner_.Tick(WParam);
@@ -62,10 +75,14 @@ LRESULT AppWindow::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
         owner_.UserClose();
         return 0;
     case WM_ACTIVATE:
-        if (LOWORD(WParam) != WA_INACTIVE && !owner_.Minimized()) PostMessageW(Handle(), WM_APP_FOCUSFORM, 0, 0);
+        // From the taskbar, the activation goes on to a form. One handed
+        // back by a box of ours as it closes is the layer's to place (none,
+        // when the user was in another program as it opened).
+        if (LOWORD(WParam) != WA_INACTIVE && !owner_.Minimized() && !OfThisProgram(reinterpret_cast<HWND>(LParam)))
+            PostMessageW(Handle(), WM_APP_FOCUSFORM, 0, 0);
         return 0;
     case WM_APP_FOCUSFORM:
-        owner_.FocusActiveForm();
+        native::ApplicationActivated();
         return 0;
     }
     return BaseWindow::HandleMessage(Msg, WParam, LParam);
@@ -77,6 +94,7 @@ void Win32Backend::Start() {
     INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
     HDC dc = GetDC(nullptr);
+    if (!dc) throw Exception("Cannot read the screen's resolution");
     dpi_ = GetDeviceCaps(dc, LOGPIXELSY);
     ReleaseDC(nullptr, dc);
     if (dpi_ <= 0) dpi_ = 96;
@@ -86,6 +104,8 @@ void Win32Backend::Start() {
 }
 
 void Win32Backend::Initialize() { Start(); }
+
+bool Win32Backend::ClaimInstance() { return instance_.Claim(AppClass, AppHandle()); }
 
 HWND Win32Backend::AppHandle() {
     Start();
@@ -112,7 +132,7 @@ void Win32Backend::ProcessMessages(const std::function<bool()>& Done) {
     while (!quit_ && !Done()) {
         MSG msg;
         BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == -1) return;
+        if (got == -1) throw Exception("Cannot read the program's messages");
         if (got == 0) {
             // Every loop below this one has to end too, and a message box
             // opened later must see it: post it again.
@@ -123,7 +143,7 @@ void Win32Backend::ProcessMessages(const std::function<bool()>& Done) {
         // Tab, the arrow keys, Enter and Escape work in every form as in a
         // dialog.
         HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-        if (root && FormOf(root) && IsDialogMessageW(root, &msg)) continue;
+        if (root && IsForm(root) && IsDialogMessageW(root, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -138,8 +158,8 @@ void Win32Backend::Minimize() {
     minimized_ = true;
     // Every form goes, dialogs too (the taskbar entry can be minimized while
     // one is open); message boxes stay, so a reminder is still seen.
-    for (Win32Form* f : forms_)
-        if (IsWindowVisible(f->Handle())) {
+    for (TForm* form : Forms())
+        if (Win32Form* f = WindowOf(form); f && IsWindowVisible(f->Handle())) {
             ShowWindow(f->Handle(), SW_HIDE);
             hidden_.push_back(f);
         }
@@ -150,12 +170,11 @@ void Win32Backend::Restore() {
     Start();
     minimized_ = false;
     ShowWindow(app_.Handle(), SW_RESTORE);
-    Win32Form* main = PeerOf(Application->MainForm());
+    Win32Form* main = WindowOf(MainForm());
     if (main) main->ShowRestored();
     for (Win32Form* f : hidden_)
         if (f != main) ShowWindow(f->Handle(), SW_SHOWNA);
     hidden_.clear();
-    FocusActiveForm();
 }
 
 void Win32Backend::ShowAppWindow() {
@@ -176,17 +195,11 @@ void Win32Backend::UserMinimize() {
 void Win32Backend::UserRestore() {
     Restore();
     native::ApplicationRestored();
+    native::ApplicationActivated();
 }
 
 void Win32Backend::UserClose() {
-    if (TForm* main = Application->MainForm()) native::Close(*main);
-}
-
-void Win32Backend::FocusActiveForm() {
-    TForm* form = Application->ActiveForm();
-    if (!form) form = Application->MainForm();
-    Win32Form* peer = PeerOf(form);
-    if (peer && IsWindowVisible(peer->Handle()) && IsWindowEnabled(peer->Handle())) peer->Activate();
+    if (TForm* main = MainForm()) native::Close(*main);
 }
 
 std::unique_ptr<RegKeyPeer> Win32Backend::OpenRegistryKey(TRootKey Root, const std::string& Path, bool CanCreate) {
@@ -213,24 +226,16 @@ HFONT Win32Backend::Font(const TFont& F) {
     return font;
 }
 
-void Win32Backend::AddForm(Win32Form* Form) { forms_.push_back(Form); }
+Win32Form* Win32Backend::WindowOf(const TForm* Form) { return Form ? static_cast<Win32Form*>(Form->Peer()) : nullptr; }
 
-void Win32Backend::RemoveForm(Win32Form* Form) {
-    forms_.erase(std::remove(forms_.begin(), forms_.end(), Form), forms_.end());
+bool Win32Backend::IsForm(HWND Hwnd) const {
+    for (TForm* form : Forms())
+        if (Win32Form* f = WindowOf(form); f && f->Handle() == Hwnd) return true;
+    return false;
+}
+
+void Win32Backend::Forget(Win32Form* Form) {
     hidden_.erase(std::remove(hidden_.begin(), hidden_.end(), Form), hidden_.end());
-}
-
-Win32Form* Win32Backend::FormOf(HWND Hwnd) const {
-    for (Win32Form* f : forms_)
-        if (f->Handle() == Hwnd) return f;
-    return nullptr;
-}
-
-Win32Form* Win32Backend::PeerOf(const TForm* Form) const {
-    if (!Form) return nullptr;
-    for (Win32Form* f : forms_)
-        if (&f->Form() == Form) return f;
-    return nullptr;
 }
 
 UINT_PTR Win32Backend::AddTimer(Win32Timer* Timer) {

@@ -10,6 +10,7 @@
 
 #include "Backend.h"
 #include "BaseWindow.h"
+#include "SingleInstance.h"
 #include "Types.h"
 
 class TForm;
@@ -39,6 +40,7 @@ private:
 class Win32Backend : public Backend {
 public:
     void Initialize() override;
+    bool ClaimInstance() override;
     void TitleChanged(const std::string& Title) override;
     std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form) override;
     std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) override;
@@ -53,13 +55,15 @@ public:
     HICON AppIcon() const { return icon_; }
     void ShowAppWindow();
     bool Minimized() const { return minimized_; }
+    bool IsShowRequest(UINT Msg) const { return instance_.IsShowRequest(Msg); }
     // Layout pixels are for 96 dots per inch.
     int Scale(int Pixels) const { return MulDiv(Pixels, dpi_, 96); }
     HFONT Font(const TFont& Font);
-    void AddForm(Win32Form* Form);
-    void RemoveForm(Win32Form* Form);
-    Win32Form* FormOf(HWND Hwnd) const;
-    Win32Form* PeerOf(const TForm* Form) const;
+    // The form's window; every form's peer in this backend is one.
+    static Win32Form* WindowOf(const TForm* Form);
+    // A form's window is going: it is not shown again on restore.
+    void Forget(Win32Form* Form);
+    bool IsForm(HWND Hwnd) const;
     UINT_PTR AddTimer(Win32Timer* Timer);
     void RemoveTimer(UINT_PTR Id);
 
@@ -68,7 +72,6 @@ public:
     void UserMinimize();
     void UserRestore();
     void UserClose();
-    void FocusActiveForm();
 
 private:
     void Start();
@@ -82,7 +85,7 @@ private:
     HICON icon_ = nullptr;
     std::wstring title_;
     AppWindow app_{*this};
-    std::vector<Win32Form*> forms_;
+    SingleInstance instance_;
     std::vector<Win32Form*> hidden_;  // by Minimize, shown again by Restore
     std::map<UINT_PTR, Win32Timer*> timers_;
     UINT_PTR nextTimer_ = 1;

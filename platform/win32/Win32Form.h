@@ -14,33 +14,14 @@
 class TControl;
 class TForm;
 class TMenuItem;
-class TPanel;
-class TRadioGroup;
-class TWinControl;
 
 namespace win32 {
 
+class ButtonControl;
 class Win32Backend;
-class Win32Form;
 
-// A panel's window: draws its bevels and passes its children's commands to
-// the form.
-class PanelWindow : public BaseWindow {
-public:
-    PanelWindow(Win32Form& Form, TPanel& Panel) : form_(Form), panel_(Panel) {}
-    HWND Create(HWND Parent, const RECT& Bounds);
-
-protected:
-    LRESULT HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) override;
-
-private:
-    Win32Form& form_;
-    TPanel& panel_;
-};
-
-// The window of one form, with a child window per control. The layer owns
-// every value; what was last shown is kept here so that a window is only
-// told about real changes.
+// The window of one form; each control's peer is a child window of it. The
+// layer owns every value and tells each peer what changed.
 class Win32Form : public FormPeer, public BaseWindow {
 public:
     Win32Form(Win32Backend& Owner, TForm& Form);
@@ -49,7 +30,18 @@ public:
     void Show(bool Modal) override;
     void Hide() override;
     void Activate() override;
-    void Changed(TControl& Control) override;
+    void SetCaption(const std::string& Caption) override;
+    void SetEnabled(bool Enabled) override;
+    void SetPosition(int Left, int Top) override;
+    void SetClientSize(int Width, int Height) override;
+
+    std::unique_ptr<ControlPeer> Create(TButton& Button) override;
+    std::unique_ptr<ControlPeer> Create(TLabel& Label) override;
+    std::unique_ptr<ControlPeer> Create(TBevel& Bevel) override;
+    std::unique_ptr<ControlPeer> Create(TImage& Image) override;
+    std::unique_ptr<ControlPeer> Create(TPanel& Panel) override;
+    std::unique_ptr<ProgressBarPeer> Create(TProgressBar& Bar) override;
+    std::unique_ptr<RadioGroupPeer> Create(TRadioGroup& Group) override;
 
     TForm& Form() const { return form_; }
     bool IsMain() const;
@@ -57,47 +49,35 @@ public:
     void ShowRestored();
     LRESULT Command(WPARAM WParam, LPARAM LParam);
 
+    // For the controls' peers.
+    HWND ParentFor(const TControl& Control) const;
+    HFONT Font() const { return font_; }
+    int NextId() { return nextId_++; }
+    int Scale(int Pixels) const;
+    SIZE TextSize(const std::wstring& Text) const;
+    void AddButton(ButtonControl* Button) { buttons_.push_back(Button); }
+    void RemoveButton(ButtonControl* Button);
+    // The focus entered or left a button: the default frame follows it.
+    void FocusMoved();
+
 protected:
     LRESULT HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) override;
 
 private:
-    struct Shown {
-        TControl* Control = nullptr;
-        HWND Hwnd = nullptr;
-        std::vector<HWND> Items;  // a radio group's buttons
-        RECT Bounds{};
-        std::wstring Caption;
-        bool Enabled = true;
-        bool Visible = true;
-        int Min = 0, Max = 0, Position = 0, ItemIndex = -2;
-    };
-
-    void CreateControls(TWinControl& Parent, HWND ParentHwnd);
-    void CreateControl(TControl& Control, HWND ParentHwnd);
     HMENU BuildMenu(const std::vector<TMenuItem*>& Items, bool Bar);
-    RECT BoundsOf(TControl& Control) const;
-    SIZE TextSize(const std::wstring& Text) const;
-    void LayOutItems(Shown& S);
-    void Apply(Shown& S);
-    void ApplyForm();
     void FocusControl();
     void MarkDefaultButton();
+    TButton* FocusedButton() const;
 
     Win32Backend& owner_;
     TForm& form_;
     HFONT font_ = nullptr;
     int nextId_ = 1000;
+    int nextCommand_ = 100;  // the form's own menu commands, numbered as built
     bool destroying_ = false;
     HWND lastFocus_ = nullptr;
-    std::wstring caption_;
-    bool enabled_ = true;
-    int clientWidth_ = 0, clientHeight_ = 0, left_ = 0, top_ = 0;
-    std::map<TControl*, Shown> shown_;
-    std::map<HWND, TControl*> byHwnd_;
-    std::map<HWND, std::pair<TRadioGroup*, int>> radios_;
+    std::vector<ButtonControl*> buttons_;
     std::map<int, TMenuItem*> menuItems_;
-    std::vector<std::unique_ptr<PanelWindow>> panels_;
-    HICON picture_ = nullptr;
 };
 
 }  // namespace win32

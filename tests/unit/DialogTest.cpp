@@ -74,6 +74,20 @@ TEST_F(IntervalsDialogTest, EnterPressesOk) {
     EXPECT_EQ(Stored("RBInterval"), sim::RegValue::Dw(1800));
 }
 
+TEST_F(IntervalsDialogTest, EnterOnAFocusedButtonPressesThatButtonNotTheDefault) {
+    Seed(180, 1800);
+    Start();
+    OpenIntervals(Second, [this](TIntervalsDlg& d) {
+        sim.Select(d.RadioGroupMP, 3);
+        EXPECT_TRUE(sim.PressKey(&d, TDialogKey::Enter, d.CancelBtn));
+    });
+    Ticks(2);
+    ASSERT_EQ(sim.Modals().size(), 1u);
+    EXPECT_GE(sim.Modals()[0].ClosedAt, 0);
+    EXPECT_EQ(Stored("MPInterval"), sim::RegValue::Dw(180));  // cancelled, not confirmed
+    EXPECT_EQ(Main->MPInterval, 180);
+}
+
 struct CancelWay {
     const char* Name;
     std::function<bool(sim::SimBackend&, TIntervalsDlg&)> Do;

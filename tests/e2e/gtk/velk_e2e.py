@@ -3,9 +3,10 @@
 would see it: X window properties (xprop), the accessibility tree (AT-SPI),
 keyboard input (xdotool), the settings file and the exit status.
 
-Each run gets its own X server (Xvfb picks a free display), window manager,
-session bus, HOME and XDG folders, and stops every process it started, by
-process id, however it ends.
+Each run gets a private desktop of its own from the harness (X server,
+window manager, session bus with the accessibility bus, HOME and XDG
+folders), which stops every process started on it, by process id, however
+the run ends.
 
     velk_e2e.py --program PATH --out DIR SCENARIO
 """
@@ -14,16 +15,21 @@ import argparse
 import configparser
 import os
 import re
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from harness import Desktop  # noqa: E402
+
 KEY = "Software\\Brackle\\VelkTime"
+APP_ID = "org.brackle.VelkTime"
 POLL = 0.02
 TIMEOUT = 20.0  # generous: a loaded CI machine may have two cores
+
+
+# Lines on the program's stderr that are not ours to mend: none so far.
+STDERR_ALLOWED = []
 
 
 class Failure(Exception):
@@ -52,129 +58,24 @@ def wait_for(fn, what, timeout=TIMEOUT):
     raise Failure("timed out waiting for %s%s" % (what, " (last error: %s)" % last_error if last_error else ""))
 
 
-def wm_ready(s):
-    return "window id" in s.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
-
-
-def panel_ready(wm_class):
-    return lambda s: bool(s.x("xdotool", "search", "--onlyvisible", "--class", wm_class).split())
-
-
-# The desktops the program is tried on: the processes that make each, in
-# order, with how to tell each one is ready. Panels label an entry by the
-# window's _NET_WM_NAME and draw its _NET_WM_ICON.
-DESKTOPS = {
-    "openbox": [("openbox", ["openbox", "--sm-disable"], wm_ready)],
-    "openbox+tint2": [("openbox", ["openbox", "--sm-disable"], wm_ready),
-                      ("tint2", ["tint2"], panel_ready("tint2"))],
-    "xfwm4+xfce4-panel": [("xfwm4", ["xfwm4", "--compositor=off", "--sm-client-disable"], wm_ready),
-                          ("xfce4-panel", ["xfce4-panel", "--sm-client-disable"], panel_ready("xfce4-panel"))],
-    "mutter": [("mutter", ["mutter", "--x11", "--replace", "--sm-disable"], wm_ready)],
-}
-
-# Lines on the program's stderr that are not ours to mend: none so far.
-STDERR_ALLOWED = []
-
-
 class Session:
-    """A private desktop: X server, window manager and session bus."""
+    """What a scenario sees of its private desktop: X windows, keys and the
+    settings file."""
 
-    def __init__(self, out, desktop="openbox"):
+    def __init__(self, desktop):
         self.desktop = desktop
-        self.out = out
-        self.procs = []  # (name, Popen), stopped in reverse order
-        self.root = tempfile.mkdtemp(prefix="velk-e2e-")
-        home = os.path.join(self.root, "home")
-        run = os.path.join(self.root, "run")
-        for d in (home, run):
-            os.makedirs(d, mode=0o700)
-        self.config = os.path.join(home, ".config")
-        os.makedirs(self.config)
-        self.env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "HOME": home,
-            "XDG_CONFIG_HOME": self.config,
-            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
-            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
-            "XDG_RUNTIME_DIR": run,
-            "LANG": "C.UTF-8",
-            "GTK_THEME": "Adwaita",
-        }
-        self.settings = os.path.join(self.config, "VelkTime", "settings.ini")
-
-    # processes
-
-    def spawn(self, name, argv, **kw):
-        p = subprocess.Popen(argv, env=kw.pop("env", self.env), stdin=subprocess.DEVNULL, **kw)
-        self.procs.append((name, p))
-        return p
-
-    def stop(self, p, grace=3.0):
-        if p.poll() is None:
-            p.terminate()
-            try:
-                p.wait(grace)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                p.wait()
-
-    def close(self):
-        for name, p in reversed(self.procs):
-            self.stop(p)
-        self.procs.clear()
-        shutil.rmtree(self.root, ignore_errors=True)
-
-    def start(self):
-        self.start_x()
-        # Before the window manager: mutter and xfce4-panel need the bus.
-        self.start_bus()
-        self.start_wm()
-
-    def start_x(self):
-        r, w = os.pipe()
-        log = open(os.path.join(self.out, "xvfb.log"), "w")
-        self.spawn("Xvfb", ["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                            "-noreset"], pass_fds=(w,), stdout=log, stderr=log)
-        os.close(w)
-        # Xvfb writes its display number once it accepts connections.
-        data = b""
-        end = time.monotonic() + TIMEOUT
-        while not data.endswith(b"\n") and time.monotonic() < end:
-            chunk = os.read(r, 16)
-            if not chunk:
-                break
-            data += chunk
-        os.close(r)
-        check(data.strip().isdigit(), "Xvfb did not report a display")
-        self.env["DISPLAY"] = ":" + data.decode().strip()
-
-    def start_wm(self):
-        for name, argv, ready in DESKTOPS[self.desktop]:
-            log = open(os.path.join(self.out, name + ".log"), "w")
-            self.spawn(name, argv, stdout=log, stderr=log)
-            wait_for(lambda: ready(self), name + " to be ready")
-
-    def start_bus(self):
-        r, w = os.pipe()
-        log = open(os.path.join(self.out, "dbus.log"), "w")
-        self.spawn("dbus-daemon", ["dbus-daemon", "--session", "--nofork", "--print-address=%d" % w],
-                   pass_fds=(w,), stdout=log, stderr=log)
-        os.close(w)
-        with os.fdopen(r) as f:
-            address = f.readline().strip()
-        check(address, "the session bus did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-        # The accessibility bus starts on demand from the session bus; ask
-        # for it now, so that the program finds it at once.
+        self.out = desktop.out
+        self.env = desktop.env
+        self.settings = os.path.join(self.env["XDG_CONFIG_HOME"], "VelkTime", "settings.ini")
+        # The accessibility tree is read in this process: it looks for the
+        # desktop's display and buses in the environment.
         os.environ.update(self.env)
         self.a11y = A11y()
-        self.a11y.apps()
 
     # X
 
     def x(self, *argv, timeout=10):
-        r = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=timeout)
-        return r.stdout
+        return self.desktop.run(argv, timeout=timeout).stdout
 
     def managed(self, title):
         """Ids of the windows the window manager manages with this exact title."""
@@ -208,16 +109,12 @@ class Session:
         self.activate(wid)
         wait_for(lambda: self.wm_state(wid) == "Normal" and self.viewable(wid), "window %s to show" % wid)
 
-    def shot_root(self, name):
-        """The whole screen, panels and all."""
-        self.x("import", "-window", "root", os.path.join(self.out, name))
-
     def screenshot(self, wid, name):
         path = os.path.join(self.out, name)
         wait_for(lambda: self.viewable(wid), "window %s to show for %s" % (wid, name))
         # A window shows black until it has drawn itself for the first time.
         def drawn():
-            self.x("import", "-window", wid, path)
+            self.desktop.screenshot(name, wid)
             mean = self.x("convert", path, "-format", "%[fx:mean]", "info:") if os.path.exists(path) else ""
             return mean and float(mean) > 0.05
         wait_for(drawn, "a drawn screenshot %s" % name)
@@ -238,17 +135,7 @@ class Session:
         return dict(cp[KEY]) if cp.has_section(KEY) else {}
 
     def program(self, path, **env):
-        log = open(os.path.join(self.out, "program.log"), "a")
-        return self.spawn("VelkTime", [path], stdout=log, stderr=log, env=dict(self.env, **env))
-
-    def program_warnings(self):
-        """Lines of the program's output that report a GTK or GLib problem."""
-        path = os.path.join(self.out, "program.log")
-        if not os.path.exists(path):
-            return []
-        with open(path, errors="replace") as f:
-            return [line.rstrip() for line in f if re.search(r"CRITICAL|WARNING", line)
-                    and not any(re.search(allowed, line) for allowed in STDERR_ALLOWED)]
+        return self.desktop.spawn("program", [path], env=dict(self.env, **env) if env else None)
 
     def props(self, wid, *names):
         return self.x("xprop", "-id", wid, *names)
@@ -260,6 +147,20 @@ class Session:
     def active_window(self):
         m = re.search(r"window id # (0x[0-9a-f]+)", self.x("xprop", "-root", "_NET_ACTIVE_WINDOW"))
         return int(m.group(1), 16) if m else None
+
+    def shot_root(self, name):
+        """The whole screen, panels and all."""
+        self.desktop.screenshot(name)
+
+
+def program_warnings(out):
+    """Lines of the program's output that report a GTK or GLib problem."""
+    path = os.path.join(out, "program.log")
+    if not os.path.exists(path):
+        return []
+    with open(path, errors="replace") as f:
+        return [line.rstrip() for line in f if re.search(r"CRITICAL|WARNING", line)
+                and not any(re.search(allowed, line) for allowed in STDERR_ALLOWED)]
 
 
 class A11y:
@@ -362,6 +263,8 @@ def box_windows(s, title="VelkTime"):
     return [w for w in s.managed(title) if "_NET_WM_WINDOW_TYPE_DIALOG" in s.props(w, "_NET_WM_WINDOW_TYPE")]
 
 
+
+
 def bars(s, pid):
     mp = s.a11y.one(pid, "progress bar", "Micro-pause")
     rb = s.a11y.one(pid, "progress bar", "Rest break")
@@ -402,7 +305,9 @@ def scenario_first_run(s, program):
     p = s.program(program)
     wid = main_window(s)
     check(s.wm_state(wid) == "Iconic", "the main window does not start minimized")
-    check('"VelkTime"' in s.wm_class(wid), "WM_CLASS does not name VelkTime: " + s.wm_class(wid))
+    # Both parts are the desktop entry's id, so that panels match the window to it.
+    check(s.wm_class(wid).split("=", 1)[-1].strip() == '"%s", "%s"' % (APP_ID, APP_ID),
+          "WM_CLASS is not the application id: " + s.wm_class(wid))
     check(s.stored() == {"MPInterval": "180", "RBInterval": "1800"},
           "first run stored %s, not 180 and 1800" % s.stored())
     frame = wait_for(lambda: s.a11y.one(p.pid, "frame", "Velk Timer"), "the main window in the accessibility tree")
@@ -689,6 +594,17 @@ def layout_of(s, window):
     return out
 
 
+def settled_layout(s, window):
+    """layout_of, once two looks in a row agree: a window that has just
+    shown may still be placing its controls."""
+    last = [None]
+    def look():
+        now = layout_of(s, window)
+        same, last[0] = now == last[0], now
+        return now if same else None
+    return wait_for(look, "the window's controls to settle")
+
+
 def differing_pixels(s, a, b):
     r = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True, env=s.env)
     try:
@@ -705,18 +621,18 @@ def locale_run(s, program, lang, tag):
     s.restore(wid)
     frame = wait_for(lambda: s.a11y.one(p.pid, "frame", "Velk Timer"), "the main window")
     s.activate(wid)
-    main = layout_of(s, frame)
+    main = settled_layout(s, frame)
     s.screenshot(wid, "main-%s.png" % tag)
     s.a11y.press(wait_for(lambda: s.a11y.one(p.pid, "menu item", "Intervals"), "the Intervals menu item"))
     dlg = dialog(s, p.pid, "Intervals")
     did = wait_for(lambda: (s.managed("Intervals") or [None])[0], "the Intervals window")
     s.activate(did)
     wait_for(lambda: focused(s, p.pid, dlg) == "OK", "the dialog to have the focus")
-    intervals = layout_of(s, dlg)
+    intervals = settled_layout(s, dlg)
     s.screenshot(did, "intervals-%s.png" % tag)
     s.keys("Escape")
     wait_for(lambda: not s.a11y.find(p.pid, "dialog", "Intervals"), "Escape to close the dialog")
-    s.stop(p)
+    s.desktop.stop_process(p)
     wait_for(lambda: not s.x("xdotool", "search", "--pid", str(p.pid)).split(), "the program's windows to go")
     return main, intervals
 
@@ -809,13 +725,13 @@ def scenario_desktop(s, program):
     VelkTime and has the program's icon at every size (read as a panel reads
     them); a reminder that comes while the user types in another window
     leaves every key with that window and the focus there, stays open, above
-    and asking for attention, transient for the main window; clicked (made
-    active), Enter dismisses it. Restored, the title bar reads Velk Timer."""
+    and asking for attention, owned by the program's windows; made active,
+    Enter dismisses it. Restored, the title bar reads Velk Timer; a box over
+    it stays when it is minimized, and one over the Intervals dialog takes a
+    click."""
     s.seed("[%s]\nMPInterval=3\nRBInterval=100000\n" % KEY)
-    typed = os.path.join(s.root, "typed.txt")
-    log = open(os.path.join(s.out, "xterm.log"), "w")
-    s.spawn("xterm", ["xterm", "-title", "work", "-e", "sh", "-c", "stty -icanon; exec cat > " + typed],
-            stdout=log, stderr=log)
+    typed = os.path.join(s.env["HOME"], "typed.txt")
+    s.desktop.spawn("xterm", ["xterm", "-title", "work", "-e", "sh", "-c", "stty -icanon; exec cat > " + typed])
     xterm = wait_for(lambda: (s.managed("work") or [None])[0], "the xterm")
     wait_for(lambda: os.path.exists(typed), "the xterm's shell")
     s.activate(xterm)
@@ -919,7 +835,7 @@ SCENARIOS = {
     "desktop_openbox": (scenario_desktop, "openbox"),
     "desktop_tint2": (scenario_desktop, "openbox+tint2"),
     "desktop_xfce": (scenario_desktop, "xfwm4+xfce4-panel"),
-    "desktop_mutter": (scenario_desktop, "mutter"),
+    "desktop_mutter": (scenario_desktop, "mutter-x11"),
 }
 
 
@@ -929,35 +845,26 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("scenario", choices=sorted(SCENARIOS))
     args = ap.parse_args()
-    shutil.rmtree(args.out, ignore_errors=True)
-    os.makedirs(args.out)
 
     scenario, desktop = SCENARIOS[args.scenario] if isinstance(SCENARIOS[args.scenario], tuple) \
         else (SCENARIOS[args.scenario], "openbox")
-    s = Session(args.out, desktop)
-    # A test runner's timeout or ^C must not leave the desktop running.
-    def stop(signum, frame):
-        raise SystemExit(128 + signum)
-    signal.signal(signal.SIGTERM, stop)
-    signal.signal(signal.SIGINT, stop)
     started = time.monotonic()
-    try:
-        s.start()
-        scenario(s, os.path.abspath(args.program))
-    except Failure as e:
-        # What the screen and a screen reader showed when it failed.
-        try:
-            s.x("import", "-window", "root", os.path.join(args.out, "failure.png"))
+    with Desktop(args.out, desktop=desktop, a11y=True, env={"GTK_THEME": "Adwaita"}, clean_out=True) as d:
+        s = Session(d)
+
+        def a11y_dump():
+            # What a screen reader showed when it failed.
             with open(os.path.join(args.out, "failure-a11y.txt"), "w") as f:
                 f.write(s.a11y.dump())
-        except Exception:
-            pass
-        print("FAIL: %s" % e, file=sys.stderr)
-        return 1
-    finally:
-        s.close()
+        d.on_failure(a11y_dump)
+        try:
+            scenario(s, os.path.abspath(args.program))
+        except Failure as e:
+            d.failure(str(e))
+            print("FAIL: %s" % e, file=sys.stderr)
+            return 1
     # Whatever GTK or GLib complained about is a fault of ours to mend.
-    warnings = s.program_warnings()
+    warnings = program_warnings(args.out)
     if warnings:
         print("FAIL: the program wrote warnings:\n  " + "\n  ".join(warnings), file=sys.stderr)
         return 1

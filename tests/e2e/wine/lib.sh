@@ -1,20 +1,18 @@
-# Sourced by run.sh: a private X display with a window manager, a Wine prefix
-# of its own, the program under test, and helpers to read and drive it. Every
-# process started here is stopped by its id when the test ends.
+# Sourced by run.sh on a private desktop from the harness (display, window
+# manager, HOME and XDG folders): a Wine prefix of its own, the program under
+# test, and helpers to read and drive it. What is started here is stopped
+# when the test ends: the program by its id, the prefix's Wine processes by
+# wineserver -k, and whatever is left by the harness.
 
 : "${VELK_EXE:?}" "${VELK_INSPECT:?}" "${VELK_TEMPLATE:?}" "${VELK_OUT:?}"
 
 VELK_KEY='HKCU\Software\Brackle\VelkTime'
-# The menu items' command numbers: the layer numbers items from 100 in the
-# order the main window's layout creates them (Settings, Intervals, Help,
-# About).
-CMD_SETTINGS_INTERVALS=101
-CMD_HELP_ABOUT=103
 work=$VELK_OUT/work
-xvfb_pid= wm_pid= prog_pid=
+prog_pid=
 shots=0
 
-log() { printf '[%s] %s\n' "$(date +%T.%3N)" "$*"; }
+# To the test runner's output, and kept with the screenshots.
+log() { printf '[%s] %s\n' "$(date +%T.%3N)" "$*" | tee -a "$VELK_OUT/scenario.log"; }
 
 shot() {
     [ -n "${DISPLAY:-}" ] || return 0
@@ -26,7 +24,8 @@ shot() {
 
 fail() {
     log "FAIL: $*"
-    shot failure
+    # While the program still shows what went wrong.
+    [ -n "${DISPLAY:-}" ] && import -window root "$VELK_OUT/failure.png" 2>/dev/null && log "screenshot failure.png"
     if [ -n "${WINEPREFIX:-}" ] && [ -n "${DISPLAY:-}" ]; then
         log "windows at the failure:"
         inspect list || true
@@ -42,10 +41,6 @@ cleanup() {
         wineserver -k 2>/dev/null
         wineserver -w 2>/dev/null
     fi
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && wait "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && wait "$xvfb_pid" 2>/dev/null
     # The prefix is large and rebuilt for every run; the screenshots stay.
     rm -rf "$work"
     exit "$rc"
@@ -62,20 +57,6 @@ poll() {
         [ $SECONDS -lt $end ] || return 1
         sleep 0.02
     done
-}
-
-start_display() {
-    rm -f "$work/display"
-    # Xvfb picks a free display and writes its number once it accepts
-    # connections.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    poll 20 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start"
-    export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    wm_pid=$!
-    poll 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' || fail "openbox did not start"
-    log "display $DISPLAY with openbox"
 }
 
 # A fresh prefix from the template: system32 hard-linked, which Wine only
@@ -110,10 +91,9 @@ make_prefix() {
 }
 
 setup() {
-    mkdir -p "$work/home/.cache"
-    export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache
-    export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DBUS_SESSION_BUS_ADDRESS=disabled:
-    start_display
+    [ -n "${DISPLAY:-}" ] || fail "no display: run.sh starts one through the harness"
+    export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    log "display $DISPLAY with $VELK_DESKTOP"
     make_prefix
 }
 

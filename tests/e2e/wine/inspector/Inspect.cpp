@@ -10,7 +10,7 @@
 //   Inspect waittext WINDOW TEXT MS        until it has a control showing TEXT
 //   Inspect waitpos WINDOW N MIN MAX MS    until its N-th progress bar is in MIN..MAX
 //   Inspect ticks WINDOW N MS              for MS, "SECONDS POS" at each change of that bar
-//   Inspect command WINDOW ID              posts WM_COMMAND ID (a menu item)
+//   Inspect menu WINDOW CAPTION...         chooses a menu item by the captions on its path
 //   Inspect click WINDOW TEXT              clicks the button (or radio) showing TEXT
 //   Inspect close WINDOW                   posts WM_CLOSE
 //   Inspect quit WINDOW                    posts WM_QUIT to the window's thread
@@ -27,6 +27,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cwctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -191,8 +192,66 @@ bool Poll(long Ms, F Cond) {
     }
 }
 
+// A caption's mnemonic: the character after its single '&', lower-cased.
+wchar_t Mnemonic(const std::string& Caption) {
+    std::wstring w = Wide(Caption);
+    for (std::size_t i = 0; i + 1 < w.size(); ++i) {
+        if (w[i] != L'&') continue;
+        if (w[i + 1] == L'&') {
+            ++i;
+            continue;
+        }
+        return static_cast<wchar_t>(towlower(w[i + 1]));
+    }
+    return 0;
+}
+
+// The menu windows (class #32768) open in Pid.
+int OpenMenus(DWORD Pid) {
+    int n = 0;
+    for (HWND h : TopLevel()) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        if (pid == Pid && IsWindowVisible(h) && ClassOf(h) == "#32768") ++n;
+    }
+    return n;
+}
+
+// Chooses the item at the end of Path (captions with their '&' marks, as
+// the layout gives them) from the window's menu bar. Wine keeps a menu in
+// the process that made it, so another process cannot read it: the item is
+// chosen the way a user does by keyboard, Alt and each caption's mnemonic,
+// with each menu seen to open before the next key goes.
+int ChooseMenu(HWND Window, const std::vector<std::string>& Path) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(Window, &pid);
+    for (const std::string& caption : Path)
+        if (!Mnemonic(caption)) {
+            std::fprintf(stderr, "no mnemonic in \"%s\"\n", caption.c_str());
+            return 2;
+        }
+    if (OpenMenus(pid) != 0) {
+        std::fprintf(stderr, "a menu is already open\n");
+        return 1;
+    }
+    if (!PostMessageW(Window, WM_SYSCOMMAND, SC_KEYMENU, Mnemonic(Path[0]))) return 1;
+    for (std::size_t i = 1; i < Path.size(); ++i) {
+        if (!Poll(5000, [&] { return OpenMenus(pid) >= static_cast<int>(i); })) {
+            std::fprintf(stderr, "no menu opened for \"%s\"\n", Path[i - 1].c_str());
+            return 1;
+        }
+        if (!PostMessageW(Window, WM_CHAR, Mnemonic(Path[i]), 0)) return 1;
+    }
+    // Chosen once every menu has closed again.
+    if (!Poll(5000, [&] { return OpenMenus(pid) == 0; })) {
+        std::fprintf(stderr, "the menu stayed open after \"%s\"\n", Path.back().c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: Inspect list|show|wait|gone|waittext|waitpos|ticks|command|click|close|syscommand ...\n");
+    std::fprintf(stderr, "usage: Inspect list|show|wait|gone|waittext|waitpos|ticks|menu|click|close|syscommand ...\n");
     return 2;
 }
 
@@ -282,7 +341,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Posted, not sent: a click that opens a modal loop must not block here.
-    if (cmd == "command" && need(2)) return PostMessageW(h, WM_COMMAND, MAKEWPARAM(std::atoi(a[2].c_str()), 0), 0) ? 0 : 1;
+    if (cmd == "menu" && need(2)) return ChooseMenu(h, std::vector<std::string>(a.begin() + 2, a.end()));
     if (cmd == "click" && need(2)) {
         HWND c = ControlWithText(h, a[2]);
         if (!c) {

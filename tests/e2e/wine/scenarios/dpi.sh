@@ -13,7 +13,7 @@ bars=$(inspect show "Velk Timer" | grep -c 'class="msctls_progress32".* w=278 h=
 [ "$bars" = 2 ] || fail "the progress bars are not scaled: $(inspect show 'Velk Timer')"
 shot main-144dpi
 
-inspect command "Velk Timer" "$CMD_SETTINGS_INTERVALS"
+inspect menu "Velk Timer" "&Settings" "&Intervals"
 dlg=$(inspect wait "VelkTimeForm::Intervals" 10000) || fail "no Intervals dialog"
 expect_field "$dlg" cw 386
 expect_field "$dlg" ch 264

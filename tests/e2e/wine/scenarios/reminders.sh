@@ -59,7 +59,7 @@ reg add "$VELK_KEY" /v RBInterval /t REG_DWORD /d 600 /f
 start_program
 inspect wait "VelkTimeApp::VelkTime" 30000 >/dev/null || fail "no taskbar entry at the second start"
 restore_main >/dev/null || fail "restoring did not show the main window"
-inspect command "Velk Timer" "$CMD_HELP_ABOUT"
+inspect menu "Velk Timer" "&Help" "&About"
 inspect wait "VelkTimeForm::About" 10000 >/dev/null || fail "no About box"
 [ -z "$(inspect show '#32770::VelkTime' | grep -F 'text="Micro-pause"' || true)" ] ||
     fail "the reminder came before the About box opened; the machine is too slow for this check"

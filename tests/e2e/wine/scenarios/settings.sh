@@ -46,7 +46,7 @@ expect_value MPInterval "REG_DWORD 0x12c"
 expect_value RBInterval "REG_DWORD 0xbb8"
 
 # By the menu command: the dialog shows the stored choice; Escape cancels.
-inspect command "Velk Timer" "$CMD_SETTINGS_INTERVALS"
+inspect menu "Velk Timer" "&Settings" "&Intervals"
 inspect wait "VelkTimeForm::Intervals" 10000 >/dev/null || fail "the menu command did not open the dialog"
 expect_control Intervals 5 checked 1
 expect_control Intervals 50 checked 1
@@ -56,13 +56,13 @@ xdotool key Escape
 inspect gone "VelkTimeForm::Intervals" 10000 || fail "Escape did not close the dialog"
 
 # The Cancel button and the close box cancel as well.
-inspect command "Velk Timer" "$CMD_SETTINGS_INTERVALS"
+inspect menu "Velk Timer" "&Settings" "&Intervals"
 inspect wait "VelkTimeForm::Intervals" 10000 >/dev/null || fail "the dialog did not open again"
 expect_control Intervals 5 checked 1
 inspect click Intervals 4
 inspect click Intervals Cancel
 inspect gone "VelkTimeForm::Intervals" 10000 || fail "Cancel did not close the dialog"
-inspect command "Velk Timer" "$CMD_SETTINGS_INTERVALS"
+inspect menu "Velk Timer" "&Settings" "&Intervals"
 inspect wait "VelkTimeForm::Intervals" 10000 >/dev/null || fail "the dialog did not open a third time"
 # Minimizing from the taskbar entry takes the open dialog along, and
 # restoring brings it back over the still disabled main window.
@@ -87,7 +87,7 @@ expect_exit 20
 start_program
 inspect wait "VelkTimeApp::VelkTime" 30000 >/dev/null || fail "no taskbar entry at the second start"
 restore_main >/dev/null || fail "restoring did not show the main window"
-inspect command "Velk Timer" "$CMD_SETTINGS_INTERVALS"
+inspect menu "Velk Timer" "&Settings" "&Intervals"
 inspect wait "VelkTimeForm::Intervals" 10000 >/dev/null || fail "the dialog did not open at the second start"
 expect_control Intervals 5 checked 1
 expect_control Intervals 50 checked 1

@@ -61,7 +61,7 @@ inspect syscommand "VelkTimeApp::VelkTime" restore
 inspect wait "Velk Timer" 10000 >/dev/null || fail "the taskbar entry did not restore the main window"
 
 # Help > About: a modal box over the disabled main window.
-inspect command "Velk Timer" "$CMD_HELP_ABOUT"
+inspect menu "Velk Timer" "&Help" "&About"
 about=$(inspect wait "VelkTimeForm::About" 10000) || fail "no About box"
 expect_field "$about" owner '"Velk Timer"'
 wait_field "Velk Timer" enabled 0 5

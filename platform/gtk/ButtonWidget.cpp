@@ -1,0 +1,67 @@
+#include "ButtonWidget.h"
+
+#include "FormWindow.h"
+#include "GtkBackend.h"
+#include "Native.h"
+#include "TButton.h"
+#include "TForm.h"
+
+namespace gtkb {
+
+namespace {
+
+constexpr int ButtonChrome = 12;  // border and padding on both sides, in layout pixels
+const char* const ButtonKey = "velk-button";
+
+}  // namespace
+
+ButtonWidget::ButtonWidget(FormWindow& Window, TButton& Button)
+    : WidgetOf(Window, Button, gtk_button_new_with_mnemonic(""), false), button_(Button) {
+    text_ = gtk_bin_get_child(GTK_BIN(Widget()));
+    g_object_set_data(G_OBJECT(Widget()), ButtonKey, &button_);
+    if (button_.Default) {
+        gtk_widget_set_can_default(Widget(), TRUE);
+        window_.SetDefault(Widget());
+    }
+    ShowCaption(button_.Caption);
+    g_signal_connect(Widget(), "clicked", G_CALLBACK(OnClicked), this);
+}
+
+ButtonWidget::~ButtonWidget() {
+    for (guint id : posted_) g_source_remove(id);
+    g_object_set_data(G_OBJECT(Widget()), ButtonKey, nullptr);
+}
+
+TButton* ButtonWidget::ButtonOf(GtkWidget* W) {
+    return W ? static_cast<TButton*>(g_object_get_data(G_OBJECT(W), ButtonKey)) : nullptr;
+}
+
+void ButtonWidget::SetCaption(const std::string& Caption) {
+    if (WithoutMnemonic(Caption) != gtk_label_get_text(GTK_LABEL(text_))) ShowCaption(Caption);
+}
+
+void ButtonWidget::ShowCaption(const std::string& Caption) {
+    gtk_label_set_text_with_mnemonic(GTK_LABEL(text_), ToMnemonic(Caption).c_str());
+    window_.FitText(text_, WithoutMnemonic(Caption), Px(Layout().Width) - Px(ButtonChrome));
+}
+
+// A click reaches the layer from the main loop, not from inside whoever
+// reported it: an assistive technology that presses a button waits for its
+// D-Bus call to return, and the modal loop a click may open would otherwise
+// keep it, and every other reader, waiting until it closes.
+void ButtonWidget::OnClicked(GtkButton*, gpointer Self) {
+    auto* self = static_cast<ButtonWidget*>(Self);
+    if (!self->window_.TakesInput()) return;
+    self->posted_.insert(g_idle_add_full(G_PRIORITY_DEFAULT, RunClick, self, nullptr));
+}
+
+gboolean ButtonWidget::RunClick(gpointer Self) {
+    auto* self = static_cast<ButtonWidget*>(Self);
+    self->posted_.erase(g_main_current_source() ? g_source_get_id(g_main_current_source()) : 0);
+    // The form may have changed since: only an enabled button of an
+    // enabled window is pressed.
+    if (self->window_.TakesInput() && self->button_.Enabled) native::Click(self->button_);
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace gtkb

@@ -1,0 +1,24 @@
+#ifndef PLATFORM_WIN32_IMAGECONTROL_H
+#define PLATFORM_WIN32_IMAGECONTROL_H
+
+#include "ControlWindow.h"
+
+class TImage;
+
+namespace win32 {
+
+// A static icon, drawn from the icon resource the picture names in the .exe.
+class ImageControl : public ControlOf<ControlPeer> {
+public:
+    ImageControl(Win32Form& Form, TImage& Image);
+    ~ImageControl() override;
+
+    void SetCaption(const std::string&) override {}
+
+private:
+    HICON icon_ = nullptr;
+};
+
+}  // namespace win32
+
+#endif

@@ -1,0 +1,507 @@
+"""A private desktop for one test or one benchmark run: an X server of its
+own, a window manager (or another desktop from DESKTOPS), optionally a
+session bus with the accessibility bus ready, and private HOME and XDG
+folders. Every process it starts is tracked by process id, in a process
+group of its own, and stopped when the desktop closes, however the test
+ends. Logs and screenshots go to the test's out/ folder and stay there.
+
+    with Desktop(out, desktop="openbox", bus=True, a11y=True) as d:
+        p = d.spawn("program", [path])
+        d.screenshot("main-window.png")
+"""
+
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from dataclasses import dataclass, field
+
+POLL = 0.02
+TIMEOUT = 20.0  # generous: a loaded machine may give a test two cores
+GRACE = 3.0  # between SIGTERM and SIGKILL
+ROOT_PREFIX = "velk-desktop-"
+# The accessibility bindings are Debian's, for Debian's own python.
+DEBIAN_PYTHON = "/usr/bin/python3"
+
+# What the caller's environment says about its own desktop, session and
+# language never reaches the private one.
+SCRUBBED = re.compile(r"^(DISPLAY|WAYLAND_DISPLAY|WAYLAND_SOCKET|XAUTHORITY|DBUS_SESSION_BUS_ADDRESS|"
+                      r"AT_SPI_BUS_ADDRESS|SESSION_MANAGER|DESKTOP_SESSION|XDG_.*|HOME|LANG|LANGUAGE|LC_.*|"
+                      r"GDK_.*|GTK_.*|NO_AT_BRIDGE|WINEPREFIX)$")
+
+
+class DesktopError(Exception):
+    pass
+
+
+def poll(fn, timeout=TIMEOUT):
+    """Calls fn every POLL seconds until it returns something true, and
+    returns that; None at the time limit."""
+    end = time.monotonic() + timeout
+    while True:
+        value = fn()
+        if value or time.monotonic() >= end:
+            return value
+        time.sleep(POLL)
+
+
+# Readiness checks of desktop parts, polled until true -------------------
+
+
+def wm_ready(d):
+    """An EWMH window manager has announced itself on the root window."""
+    return "window id" in d.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout
+
+
+def shows_window(wm_class):
+    """A check that a window of this class is on screen (e.g. a panel)."""
+    def ready(d):
+        return d.run(["xdotool", "search", "--onlyvisible", "--class", wm_class]).stdout.strip() != ""
+    ready.__name__ = "shows_window(%s)" % wm_class
+    return ready
+
+
+def wayland_ready(d):
+    """The compositor's socket exists in the private runtime folder."""
+    return os.path.exists(os.path.join(d.env["XDG_RUNTIME_DIR"], d.env["WAYLAND_DISPLAY"]))
+
+
+@dataclass(frozen=True)
+class Part:
+    """One process of a desktop. argv and env values may name {display},
+    {wayland}, {runtime}, {home}, {out}, {width} and {height}."""
+    name: str
+    argv: tuple
+    ready: object = None  # ready(desktop) -> bool, polled after the start
+    env: dict = field(default_factory=dict)
+
+
+@dataclass(frozen=True)
+class Kind:
+    """A desktop: whether it runs on a private Xvfb, whether it needs a
+    session bus, its processes in start order, what its clients get in
+    their environment (e.g. WAYLAND_DISPLAY, GDK_BACKEND), and how a
+    picture of it is taken ({path}, {window} and the names of Part)."""
+    parts: tuple = ()
+    x11: bool = True
+    bus: bool = False
+    env: dict = field(default_factory=dict)
+    screenshot: tuple = ("import", "-window", "{window}", "{path}")
+
+
+# The desktops a test can ask for; adding one is one entry here.
+DESKTOPS = {
+    # Folders only, no display (e.g. making a Wine prefix).
+    "none": Kind(x11=False),
+    # An X server and no window manager.
+    "bare": Kind(),
+    "openbox": Kind(parts=(Part("openbox", ("openbox", "--sm-disable"), ready=wm_ready),)),
+    # Window managers with a real panel, and GNOME's window manager on X11;
+    # panels label an entry by its window's _NET_WM_NAME and draw its
+    # _NET_WM_ICON. xfce4-panel and mutter need the session bus.
+    "openbox+tint2": Kind(parts=(Part("openbox", ("openbox", "--sm-disable"), ready=wm_ready),
+                                 Part("tint2", ("tint2",), ready=shows_window("tint2")))),
+    "xfwm4+xfce4-panel": Kind(bus=True, parts=(
+        Part("xfwm4", ("xfwm4", "--compositor=off", "--sm-client-disable"), ready=wm_ready),
+        Part("xfce4-panel", ("xfce4-panel", "--sm-client-disable"), ready=shows_window("xfce4-panel")))),
+    "mutter-x11": Kind(bus=True, parts=(Part("mutter", ("mutter", "--x11", "--replace", "--sm-disable"),
+                                             ready=wm_ready),)),
+}
+
+
+@dataclass
+class Child:
+    name: str
+    proc: subprocess.Popen
+    argv: list
+    log: object = None
+
+
+class Desktop:
+    def __init__(self, out, desktop="openbox", bus=False, a11y=False, locale=None, screen="1024x768x24",
+                 env=None, clean_out=False):
+        if desktop not in DESKTOPS:
+            raise DesktopError("no desktop %r; known: %s" % (desktop, ", ".join(sorted(DESKTOPS))))
+        self.kind = DESKTOPS[desktop]
+        self.name = desktop
+        self.out = os.path.abspath(out)
+        self.bus = bus or a11y or self.kind.bus
+        self.a11y = a11y
+        self.locale = locale
+        self.screen = screen
+        self.extra_env = dict(env or {})
+        self.clean_out = clean_out
+        self.children = []  # stopped in reverse order
+        self.failure_hooks = []
+        self.failed = False
+        self.root = None
+        self._old_signals = {}
+        self._signalled = None
+        self._lock = threading.Lock()
+
+    # life cycle
+
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException as e:
+            self.failure("the desktop did not start: %s" % e)
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, exc_type, exc, tb):
+        if self.failed or exc_type is None:
+            pass
+        elif self._signalled:
+            # A test runner's timeout, most likely: what did the screen show?
+            self.failure("stopped by %s" % signal.Signals(self._signalled).name)
+        elif not issubclass(exc_type, SystemExit):
+            self.failure("%s: %s" % (exc_type.__name__, exc))
+        self.stop()
+        return False
+
+    def start(self):
+        if self.clean_out:
+            shutil.rmtree(self.out, ignore_errors=True)
+        os.makedirs(self.out, exist_ok=True)
+        self._log_file = open(os.path.join(self.out, "desktop.log"), "a")
+        self._catch_signals()
+        self._make_folders()
+        self.log("desktop %s in %s" % (self.name, self.root))
+        if self.kind.x11:
+            self._start_x()
+        if self.bus:
+            self._start_bus()
+        else:
+            # Nothing may autolaunch a bus that would outlive the test.
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:"
+        # What the clients get, e.g. the Wayland socket the compositor is
+        # told to make.
+        self.env.update({k: self._fill(v) for k, v in self.kind.env.items()})
+        for part in self.kind.parts:
+            self._start_part(part)
+        if self.a11y:
+            self._wake_a11y()
+        self.log("ready")
+
+    def stop(self):
+        """Stops every process started here, newest first, and removes the
+        private folders; the out/ folder stays."""
+        # A second ^C or SIGTERM must not cut the stopping short.
+        for sig in self._old_signals:
+            signal.signal(sig, signal.SIG_IGN)
+        with self._lock:
+            children, self.children = self.children, []
+        for child in reversed(children):
+            self._stop_child(child)
+        if self.root:
+            shutil.rmtree(self.root, ignore_errors=True)
+            self.root = None
+        self._restore_signals()
+        if getattr(self, "_log_file", None):
+            self.log("stopped")
+            self._log_file.close()
+            self._log_file = None
+
+    # environment
+
+    def _make_folders(self):
+        remove_abandoned()
+        self.root = tempfile.mkdtemp(prefix=ROOT_PREFIX)
+        with open(os.path.join(self.root, "owner"), "w") as f:
+            f.write(process_mark(os.getpid()))
+        home = os.path.join(self.root, "home")
+        run = os.path.join(self.root, "run")
+        for d in (home, run):
+            os.makedirs(d, mode=0o700)
+            os.chmod(d, 0o700)  # whatever the umask
+        env = {k: v for k, v in os.environ.items() if not SCRUBBED.match(k)}
+        env.update({
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+            "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
+            "XDG_RUNTIME_DIR": run,
+            "LANG": self._checked_locale(),
+        })
+        for k in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"):
+            os.makedirs(env[k], mode=0o700)
+        env.update(self.extra_env)
+        self.env = env
+
+    def _checked_locale(self):
+        if not self.locale:
+            return "C.UTF-8"
+        # A locale that is not generated would silently run the test in C.
+        have = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+        norm = lambda s: s.lower().replace("utf-8", "utf8")
+        if norm(self.locale) not in map(norm, have):
+            raise DesktopError("locale %s is not generated (locale -a: %s)" % (self.locale, " ".join(have)))
+        return self.locale
+
+    def _fill(self, text, **more):
+        width, height = self.screen.split("x")[:2]
+        return text.format(display=self.env.get("DISPLAY", ""), wayland=self.env.get("WAYLAND_DISPLAY", ""),
+                           runtime=self.env["XDG_RUNTIME_DIR"], home=self.env["HOME"], out=self.out,
+                           width=width, height=height, **more)
+
+    # desktop parts
+
+    def _start_x(self):
+        r, w = os.pipe()
+        try:
+            self.spawn("xvfb", ["Xvfb", "-displayfd", str(w), "-screen", "0", self.screen, "-nolisten", "tcp",
+                                "-noreset"], pass_fds=(w,))
+        finally:
+            os.close(w)
+        # Xvfb picks a free display and writes its number once it accepts
+        # connections: reading it is the readiness wait.
+        self.env["DISPLAY"] = ":" + self._read_line(r, "Xvfb to report its display")
+        self.log("display %s" % self.env["DISPLAY"])
+
+    def _start_bus(self):
+        r, w = os.pipe()
+        try:
+            self.spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--print-address=%d" % w], pass_fds=(w,))
+        finally:
+            os.close(w)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self._read_line(r, "the session bus to report its address")
+
+    def _start_part(self, part):
+        self.spawn(part.name, [self._fill(a) for a in part.argv],
+                   env=dict(self.env, **{k: self._fill(v) for k, v in part.env.items()}))
+        if part.ready and not poll(lambda: part.ready(self)):
+            raise DesktopError("%s did not become ready within %.0f s" % (part.name, TIMEOUT))
+        self.log("%s ready" % part.name)
+
+    def _wake_a11y(self):
+        # The accessibility bus starts on demand from the session bus; ask
+        # for it now, so that a program started next finds it at once.
+        touch = "import gi; gi.require_version('Atspi', '2.0'); from gi.repository import Atspi; " \
+                "Atspi.get_desktop(0).get_child_count()"
+        r = self.run([DEBIAN_PYTHON, "-c", touch], timeout=TIMEOUT)
+        if r.returncode != 0:
+            raise DesktopError("the accessibility bus did not start: %s" % r.stderr.strip())
+        self.log("accessibility bus ready")
+
+    def _read_line(self, fd, what):
+        data = b""
+        end = time.monotonic() + TIMEOUT
+        try:
+            while not data.endswith(b"\n"):
+                left = end - time.monotonic()
+                if left <= 0 or not select.select([fd], [], [], left)[0]:
+                    raise DesktopError("timed out waiting for %s" % what)
+                chunk = os.read(fd, 256)
+                if not chunk:
+                    raise DesktopError("%s: it ended first" % what)
+                data += chunk
+        finally:
+            os.close(fd)
+        return data.decode().strip()
+
+    # processes
+
+    def spawn(self, name, argv, env=None, log=True, **kw):
+        """Starts a process in a process group of its own and tracks it: it
+        is stopped when the desktop closes. Its output goes to out/NAME.log
+        unless stdout/stderr are given (log=False: discarded)."""
+        if log and "stdout" not in kw:
+            f = open(os.path.join(self.out, name + ".log"), "a")
+            kw["stdout"] = f
+            kw.setdefault("stderr", subprocess.STDOUT)
+        elif not log:
+            f = None
+            kw.setdefault("stdout", subprocess.DEVNULL)
+            kw.setdefault("stderr", subprocess.DEVNULL)
+        else:
+            f = None
+        kw.setdefault("stdin", subprocess.DEVNULL)
+        p = subprocess.Popen(argv, env=self.env if env is None else env, start_new_session=True, **kw)
+        with self._lock:
+            self.children.append(Child(name, p, list(argv), f))
+        self.log("started %s (pid %d): %s" % (name, p.pid, " ".join(map(str, argv))))
+        return p
+
+    def stop_process(self, p):
+        """Stops one tracked process (and its process group) now."""
+        with self._lock:
+            found = [c for c in self.children if c.proc is p]
+            self.children = [c for c in self.children if c.proc is not p]
+        for c in found:
+            self._stop_child(c)
+
+    def _stop_child(self, child):
+        p = child.proc
+        pgid = p.pid  # start_new_session made it the leader of its group
+        if p.poll() is None:
+            # The leader is not reaped, so its id still names our group.
+            self._signal_group(pgid, signal.SIGTERM)
+            try:
+                p.wait(GRACE)
+            except subprocess.TimeoutExpired:
+                self._signal_group(pgid, signal.SIGKILL)
+                p.wait()
+            how = "stopped"
+        else:
+            how = "had ended"
+        # What the leader started and left behind in its group: while they
+        # live, the group's id cannot be given to another process.
+        left = group_members(pgid)
+        if left:
+            self.log("%s left %s behind in its group: stopping them" % (child.name, left))
+            for sig in (signal.SIGTERM, signal.SIGKILL):
+                if not group_members(pgid):
+                    break
+                self._signal_group(pgid, sig)
+                poll(lambda: not group_members(pgid), GRACE)
+        if child.log:
+            child.log.close()
+        self.log("%s %s (pid %d), status %s" % (how, child.name, p.pid, p.returncode))
+
+    @staticmethod
+    def _signal_group(pgid, sig):
+        try:
+            os.killpg(pgid, sig)
+        except ProcessLookupError:
+            pass
+
+    def run(self, argv, timeout=10, **kw):
+        """Runs a short command on the desktop and returns its completed
+        process (output as text); it is not tracked, since it has ended."""
+        if "stdout" not in kw and "stderr" not in kw:
+            kw.setdefault("capture_output", True)
+        kw.setdefault("text", True)
+        return subprocess.run(argv, env=kw.pop("env", self.env), timeout=timeout, stdin=subprocess.DEVNULL, **kw)
+
+    # screenshots, logs, failure
+
+    def screenshot(self, name, window="root"):
+        """A picture of the screen, or of one X window, as out/NAME."""
+        path = os.path.join(self.out, name)
+        if not self.kind.screenshot:
+            raise DesktopError("the desktop %s takes no screenshots" % self.name)
+        argv = [self._fill(a, path=path, window=window) for a in self.kind.screenshot]
+        r = self.run(argv, timeout=TIMEOUT)
+        if r.returncode != 0:
+            raise DesktopError("no screenshot %s: %s" % (name, r.stderr.strip()))
+        return path
+
+    def log(self, text):
+        if getattr(self, "_log_file", None):
+            now = time.time()
+            self._log_file.write("[%s.%03d] %s\n" % (time.strftime("%H:%M:%S", time.localtime(now)),
+                                                      now % 1 * 1000, text))
+            self._log_file.flush()
+
+    def on_failure(self, hook):
+        """hook() runs at a failure, before anything is stopped, e.g. to dump
+        what a screen reader sees."""
+        self.failure_hooks.append(hook)
+
+    def failure(self, message):
+        """Keeps what the screen showed (failure.png) and what ran
+        (failure.log) when a test failed."""
+        self.failed = True
+        lines = ["FAIL: %s" % message, "", "processes:"]
+        with self._lock:
+            children = list(self.children)
+        for c in children:
+            status = c.proc.poll()
+            lines.append("  %s pid %d: %s  (%s)" % (c.name, c.proc.pid,
+                                                    "running" if status is None else "status %s" % status,
+                                                    " ".join(map(str, c.argv))))
+        if os.path.exists(os.path.join(self.out, "failure.png")):
+            # The test's own, taken at the moment it failed.
+            lines.append("screenshot: failure.png (the test's)")
+        elif getattr(self, "env", {}).get("DISPLAY") or not self.kind.x11:
+            try:
+                self.screenshot("failure.png")
+                lines.append("screenshot: failure.png")
+            except Exception as e:
+                lines.append("no screenshot: %s" % e)
+        for hook in self.failure_hooks:
+            try:
+                hook()
+            except Exception as e:
+                lines.append("failure hook %s: %s" % (getattr(hook, "__name__", hook), e))
+        try:
+            with open(os.path.join(self.out, "failure.log"), "w") as f:
+                f.write("\n".join(lines) + "\n")
+        except OSError:
+            pass
+        self.log("FAIL: %s" % message)
+
+    # signals: a runner's timeout or ^C still stops what was started
+
+    def _catch_signals(self):
+        if threading.current_thread() is not threading.main_thread():
+            return
+
+        def stop(signum, frame):
+            self._signalled = signum
+            raise SystemExit(128 + signum)
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            self._old_signals[sig] = signal.signal(sig, stop)
+
+    def _restore_signals(self):
+        for sig, old in self._old_signals.items():
+            signal.signal(sig, old)
+        self._old_signals = {}
+
+
+def process_mark(pid):
+    """A process's id and start time: an id alone may be given again."""
+    with open("/proc/%d/stat" % pid) as f:
+        return "%d %s" % (pid, f.read().rsplit(")", 1)[1].split()[19])
+
+
+def remove_abandoned():
+    """Removes the private folders of desktops whose harness was killed
+    (SIGKILL, e.g. a test runner's timeout), which could not clean up."""
+    tmp = tempfile.gettempdir()
+    for name in os.listdir(tmp):
+        if not name.startswith(ROOT_PREFIX):
+            continue
+        folder = os.path.join(tmp, name)
+        try:
+            with open(os.path.join(folder, "owner")) as f:
+                mark = f.read()
+            pid = int(mark.split()[0])
+        except (OSError, ValueError, IndexError):
+            continue  # not ours, or being made right now
+        try:
+            alive = process_mark(pid) == mark
+        except OSError:
+            alive = False
+        if not alive:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def group_members(pgid):
+    """Ids of the live processes in a process group."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        # state, ppid, pgrp; a zombie is already stopped
+        if int(fields[2]) == pgid and fields[0] != "Z":
+            found.append(int(entry))
+    return found
+
+
+if __name__ == "__main__":
+    sys.exit("use: python3 tests/e2e/harness run --help")
