@@ -14,15 +14,19 @@ endif()
 set(VELK_WIN32_TOOLCHAIN ${CMAKE_CURRENT_LIST_DIR}/mingw-i686.cmake)
 set(VELK_WIN32_BINARY_DIR ${CMAKE_BINARY_DIR}/win32)
 set(VELK_WIN32_EXE ${VELK_WIN32_BINARY_DIR}/platform/win32/VelkTime.exe)
+# Made next to it by installer/win32/.
+set(VELK_WIN32_SETUP ${VELK_WIN32_BINARY_DIR}/platform/win32/VelkTime-1.00-setup.exe)
+set(VELK_WIN32_ZIP ${VELK_WIN32_BINARY_DIR}/platform/win32/VelkTime-1.00-win32.zip)
 
 ExternalProject_Add(velk_win32
   SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}
   BINARY_DIR ${VELK_WIN32_BINARY_DIR}
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${VELK_WIN32_TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release
+             -DVELK_REQUIRE_ALL=${VELK_REQUIRE_ALL}
   INSTALL_COMMAND ""
   # The sub-build knows its own dependencies; always ask it.
   BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${VELK_WIN32_EXE}
+  BUILD_BYPRODUCTS ${VELK_WIN32_EXE} ${VELK_WIN32_SETUP} ${VELK_WIN32_ZIP}
   # Its output goes to log files below win32-prefix/, shown when it fails.
   LOG_CONFIGURE ON
   LOG_BUILD ON

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "DisplayBackend.h"
 #include "GtkBackend.h"
 #include "WinMain.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     mallopt(M_ARENA_MAX, 1);
     // Runs when the main loop first has nothing else to do.
     g_idle_add_full(G_PRIORITY_LOW, ReleaseStartUpMemory, nullptr, nullptr);
+    gtkb::DisplayBackend::Choose();
     gtkb::Gtk().SetArgs(argc, argv);
     return WinMain(nullptr, nullptr, const_cast<char*>(""), ShowDefault);
 }

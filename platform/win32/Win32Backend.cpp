@@ -46,6 +46,11 @@ void AppWindow::Create(const std::wstring& Title) {
 }
 
 LRESULT AppWindow::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    // A second start of the program asks this copy to show itself.
+    if (owner_.IsShowRequest(Msg)) {
+        native::ShowRequested();
+        return 0;
+    }
     switch (Msg) {
     case WM_TIMER:
         owner_.Tick(WParam);
@@ -99,6 +104,8 @@ void Win32Backend::Start() {
 }
 
 void Win32Backend::Initialize() { Start(); }
+
+bool Win32Backend::ClaimInstance() { return instance_.Claim(AppClass, AppHandle()); }
 
 HWND Win32Backend::AppHandle() {
     Start();

@@ -10,6 +10,7 @@
 
 #include "Backend.h"
 #include "BaseWindow.h"
+#include "SingleInstance.h"
 #include "Types.h"
 
 class TForm;
@@ -39,6 +40,7 @@ private:
 class Win32Backend : public Backend {
 public:
     void Initialize() override;
+    bool ClaimInstance() override;
     void TitleChanged(const std::string& Title) override;
     std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form) override;
     std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) override;
@@ -54,6 +56,7 @@ public:
     HICON AppIcon() const { return icon_; }
     void ShowAppWindow();
     bool Minimized() const { return minimized_; }
+    bool IsShowRequest(UINT Msg) const { return instance_.IsShowRequest(Msg); }
     // Layout pixels are for 96 dots per inch.
     int Scale(int Pixels) const { return MulDiv(Pixels, dpi_, 96); }
     HFONT Font(const TFont& Font);
@@ -83,6 +86,7 @@ private:
     HICON icon_ = nullptr;
     std::wstring title_;
     AppWindow app_{*this};
+    SingleInstance instance_;
     std::vector<Win32Form*> hidden_;  // by Minimize, shown again by Restore
     std::map<UINT_PTR, Win32Timer*> timers_;
     UINT_PTR nextTimer_ = 1;

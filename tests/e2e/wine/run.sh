@@ -18,6 +18,8 @@ if [ -z "${VELK_DESKTOP:-}" ]; then
     for var in VELK_EXE VELK_INSPECT VELK_TEMPLATE VELK_OUT; do
         [[ ${!var:?} == /* ]] || export "$var=$PWD/${!var}"
     done
+    # The installer, for the scenarios that need it.
+    [ -z "${VELK_SETUP:-}" ] || [[ $VELK_SETUP == /* ]] || export "VELK_SETUP=$PWD/$VELK_SETUP"
     rm -rf "$VELK_OUT"
     # The harness starts the display and window manager, gives the scenario
     # its HOME and XDG folders, and stops all it started when it ends.

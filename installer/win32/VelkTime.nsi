@@ -1,0 +1,184 @@
+; The Windows installer: per user, without administrator rights, into
+; %LOCALAPPDATA%\Programs\VelkTime. Built by the project's build with
+;   makensis -DVERSION=1.00 -DVERSION4=1.0.0.0 -DEXE=... -DICON=... -DOUTFILE=... VelkTime.nsi
+; Silent: /S; /NOAUTOSTART leaves start-at-sign-in off. The uninstaller
+; keeps the settings unless asked (a checkbox; /REMOVESETTINGS when silent).
+
+Unicode true
+ManifestDPIAware true
+SetCompressor /SOLID lzma
+RequestExecutionLevel user
+
+!include MUI2.nsh
+!include LogicLib.nsh
+!include FileFunc.nsh
+!include Sections.nsh
+!include WinMessages.nsh
+
+!define PRODUCT "VelkTime"
+!define PUBLISHER "Brackle"
+!define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\VelkTime"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define SETTINGS_KEY "Software\Brackle\VelkTime"
+; What the program itself uses: the class of its application window (the
+; one with the taskbar entry) and the guard each running copy holds.
+!define APP_CLASS "VelkTimeApp"
+!define APP_MUTEX "Local\Brackle.VelkTime.Instance"
+!define SYNCHRONIZE 0x00100000
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
+InstallDirRegKey HKCU "${UNINST_KEY}" "InstallLocation"
+BrandingText "${PRODUCT} ${VERSION}"
+
+VIProductVersion "${VERSION4}"
+VIFileVersion "${VERSION4}"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} ${VERSION} Setup"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) ${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "OriginalFilename" "VelkTime-${VERSION}-setup.exe"
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!define MUI_COMPONENTSPAGE_NODESC
+
+Var WasRunning
+
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN "$INSTDIR\VelkTime.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishShow
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_COMPONENTS
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "English"
+
+; Closes every running copy as a user would close its window (the Close of
+; its taskbar entry), then waits until each has ended: the program saves
+; nothing at exit, so nothing is lost. A copy that does not end (a reminder
+; box waiting for its OK, say) is left to the user: Retry, or Cancel.
+!macro CLOSE_RUNNING un
+Function ${un}CloseRunning
+    StrCpy $WasRunning 0
+  again:
+    StrCpy $R1 0
+  wait:
+    System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w "${APP_MUTEX}") p.R0'
+    ${If} $R0 P= 0
+        Return
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p R0)'
+    StrCpy $WasRunning 1
+    ${If} $R1 = 0
+        DetailPrint "Closing the running ${PRODUCT}"
+        FindWindow $R2 "${APP_CLASS}" ""
+        ${DoWhile} $R2 <> 0
+            System::Call 'user32::PostMessageW(p R2, i ${WM_CLOSE}, p 0, p 0)'
+            FindWindow $R2 "${APP_CLASS}" "" "" $R2
+        ${Loop}
+    ${EndIf}
+    Sleep 100
+    IntOp $R1 $R1 + 1
+    ${If} $R1 < 150
+        Goto wait
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is still running. Close it, then choose Retry." /SD IDCANCEL IDRETRY again
+    Abort "${PRODUCT} is still running."
+FunctionEnd
+!macroend
+!insertmacro CLOSE_RUNNING ""
+!insertmacro CLOSE_RUNNING "un."
+
+Section "${PRODUCT}" SecProgram
+    SectionIn RO
+    SetShellVarContext current
+    Call CloseRunning
+    SetOutPath "$INSTDIR"
+    File "/oname=VelkTime.exe" "${EXE}"
+    WriteUninstaller "$INSTDIR\Uninstall.exe"
+    CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\VelkTime.exe" "" "$INSTDIR\VelkTime.exe" 0
+
+    WriteRegStr HKCU "${UNINST_KEY}" "DisplayName" "${PRODUCT}"
+    WriteRegStr HKCU "${UNINST_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKCU "${UNINST_KEY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr HKCU "${UNINST_KEY}" "DisplayIcon" "$INSTDIR\VelkTime.exe"
+    WriteRegStr HKCU "${UNINST_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKCU "${UNINST_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+    WriteRegStr HKCU "${UNINST_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+    WriteRegDWORD HKCU "${UNINST_KEY}" "NoModify" 1
+    WriteRegDWORD HKCU "${UNINST_KEY}" "NoRepair" 1
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    IntFmt $0 "0x%08X" $0
+    WriteRegDWORD HKCU "${UNINST_KEY}" "EstimatedSize" $0
+SectionEnd
+
+Section "Start ${PRODUCT} when I sign in" SecAutostart
+    WriteRegStr HKCU "${RUN_KEY}" "${PRODUCT}" '"$INSTDIR\VelkTime.exe"'
+SectionEnd
+
+; After the choices: an install without start-at-sign-in takes away what an
+; earlier one set, and a copy that was running runs again, now the new one.
+Section "-Finish"
+    ${IfNot} ${SectionIsSelected} ${SecAutostart}
+        DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
+    ${EndIf}
+    ${If} $WasRunning = 1
+        Exec '"$INSTDIR\VelkTime.exe"'
+    ${EndIf}
+SectionEnd
+
+Function .onInit
+    SetShellVarContext current
+    ${GetParameters} $0
+    ClearErrors
+    ${GetOptions} $0 "/NOAUTOSTART" $1
+    ${IfNot} ${Errors}
+        !insertmacro UnselectSection ${SecAutostart}
+    ${EndIf}
+FunctionEnd
+
+; The copy that was running has been started again already.
+Function FinishShow
+    ${If} $WasRunning = 1
+        ${NSD_Uncheck} $mui.FinishPage.Run
+        ShowWindow $mui.FinishPage.Run ${SW_HIDE}
+        ${NSD_SetText} $mui.FinishPage.Text "${PRODUCT} has been installed on your computer and started again.$\r$\n$\r$\nClick Finish to close Setup."
+    ${EndIf}
+FunctionEnd
+
+Section "un.${PRODUCT}" SecUnProgram
+    SectionIn RO
+    SetShellVarContext current
+    Call un.CloseRunning
+    Delete "$INSTDIR\VelkTime.exe"
+    Delete "$INSTDIR\Uninstall.exe"
+    RMDir "$INSTDIR"
+    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+    DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
+    DeleteRegKey HKCU "${UNINST_KEY}"
+SectionEnd
+
+Section /o "un.Remove my settings (the intervals)" SecUnSettings
+    DeleteRegKey HKCU "${SETTINGS_KEY}"
+    DeleteRegKey /ifempty HKCU "Software\${PUBLISHER}"
+SectionEnd
+
+Function un.onInit
+    SetShellVarContext current
+    ${GetParameters} $0
+    ClearErrors
+    ${GetOptions} $0 "/REMOVESETTINGS" $1
+    ${IfNot} ${Errors}
+        !insertmacro SelectSection ${SecUnSettings}
+    ${EndIf}
+FunctionEnd
