@@ -75,14 +75,19 @@ class ClientWatch:
         for line in self.proc.stdout:
             t = time.monotonic()
             for wid in re.findall(r"0x[0-9a-f]+", line):
-                if wid in self.known:
-                    continue
-                self.known.add(wid)
-                name = self.session.run(["xprop", "-id", wid, "WM_NAME"]).stdout
-                m = re.search(r'"(.*)"', name)
-                state = self.session.run(["xprop", "-id", wid, "_NET_WM_STATE"]).stdout
-                with self.lock:
-                    self.events.append((t, wid, m.group(1) if m else "", "_NET_WM_STATE_ABOVE" in state))
+                self._record(t, wid)
+
+    def _record(self, t, wid):
+        """Notes a window the first time it is managed: when, its name, and
+        whether it is kept above."""
+        if wid in self.known:
+            return
+        self.known.add(wid)
+        name = self.session.run(["xprop", "-id", wid, "WM_NAME"]).stdout
+        m = re.search(r'"(.*)"', name)
+        state = self.session.run(["xprop", "-id", wid, "_NET_WM_STATE"]).stdout
+        with self.lock:
+            self.events.append((t, wid, m.group(1) if m else "", "_NET_WM_STATE_ABOVE" in state))
 
     def first(self, pred, after=0.0):
         with self.lock:
@@ -416,14 +421,7 @@ class ClientListWatch(ClientWatch):
                     self.gone[wid] = t
             current = ids
             for wid in ids:
-                if wid in self.known:
-                    continue
-                self.known.add(wid)
-                name = self.session.run(["xprop", "-id", wid, "WM_NAME"]).stdout
-                m = re.search(r'"(.*)"', name)
-                state = self.session.run(["xprop", "-id", wid, "_NET_WM_STATE"]).stdout
-                with self.lock:
-                    self.events.append((t, wid, m.group(1) if m else "", "_NET_WM_STATE_ABOVE" in state))
+                self._record(t, wid)
 
     def gone_at(self, wid):
         with self.lock:
