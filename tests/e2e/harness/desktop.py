@@ -115,7 +115,7 @@ class Child:
 
 class Desktop:
     def __init__(self, out, desktop="openbox", bus=False, a11y=False, locale=None, screen="1024x768x24",
-                 env=None, clean_out=False):
+                 env=None, clean_out=False, x_wrapper=()):
         if desktop not in DESKTOPS:
             raise DesktopError("no desktop %r; known: %s" % (desktop, ", ".join(sorted(DESKTOPS))))
         self.kind = DESKTOPS[desktop]
@@ -125,6 +125,9 @@ class Desktop:
         self.a11y = a11y
         self.locale = locale
         self.screen = screen
+        # A command the X server runs under, as its child (e.g. strace,
+        # to make it slow to get to its clients).
+        self.x_wrapper = tuple(x_wrapper)
         self.extra_env = dict(env or {})
         self.clean_out = clean_out
         self.children = []  # stopped in reverse order
@@ -248,8 +251,8 @@ class Desktop:
     def _start_x(self):
         r, w = os.pipe()
         try:
-            self.spawn("xvfb", ["Xvfb", "-displayfd", str(w), "-screen", "0", self.screen, "-nolisten", "tcp",
-                                "-noreset"], pass_fds=(w,))
+            self.spawn("xvfb", [*self.x_wrapper, "Xvfb", "-displayfd", str(w), "-screen", "0", self.screen,
+                                "-nolisten", "tcp", "-noreset"], pass_fds=(w,))
         finally:
             os.close(w)
         # Xvfb picks a free display and writes its number once it accepts
