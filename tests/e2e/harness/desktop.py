@@ -10,6 +10,7 @@ ends. Logs and screenshots go to the test's out/ folder and stay there.
         d.screenshot("main-window.png")
 """
 
+import contextlib
 import os
 import re
 import select
@@ -136,6 +137,8 @@ class Desktop:
         self.root = None
         self._old_signals = {}
         self._signalled = None
+        self._holding = False  # a stop signal now waits for the end of a spawn
+        self._held = None
         self._lock = threading.Lock()
 
     # life cycle
@@ -318,10 +321,11 @@ class Desktop:
         else:
             f = None
         kw.setdefault("stdin", subprocess.DEVNULL)
-        p = subprocess.Popen(argv, env=self.env if env is None else env, start_new_session=True, **kw)
-        with self._lock:
-            self.children.append(Child(name, p, list(argv), f))
-        self.log("started %s (pid %d): %s" % (name, p.pid, " ".join(map(str, argv))))
+        with self._signals_held():
+            p = subprocess.Popen(argv, env=self.env if env is None else env, start_new_session=True, **kw)
+            with self._lock:
+                self.children.append(Child(name, p, list(argv), f))
+            self.log("started %s (pid %d): %s" % (name, p.pid, " ".join(map(str, argv))))
         return p
 
     def stop_process(self, p):
@@ -441,9 +445,30 @@ class Desktop:
 
         def stop(signum, frame):
             self._signalled = signum
+            if self._holding:
+                self._held = signum
+                return
             raise SystemExit(128 + signum)
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             self._old_signals[sig] = signal.signal(sig, stop)
+
+    @contextlib.contextmanager
+    def _signals_held(self):
+        """A stop signal that comes while a process is being started takes
+        effect once it is tracked: a process that has started (it may
+        already have said so to the test) but is not on the list yet would
+        never be stopped."""
+        if threading.current_thread() is not threading.main_thread():
+            yield  # signals go to the main thread only
+            return
+        self._holding = True
+        try:
+            yield
+        finally:
+            self._holding = False
+            held, self._held = self._held, None
+            if held:
+                raise SystemExit(128 + held)
 
     def _restore_signals(self):
         for sig, old in self._old_signals.items():
