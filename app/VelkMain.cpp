@@ -1,5 +1,7 @@
 #include "VelkMain.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -19,11 +21,19 @@ const std::int32_t FullBar = 100;
 // A micro-pause reminder left open longer than this counts as a rest break.
 const std::int32_t LongPause = 480;
 const int SecondsPerMinute = 60;
+const std::int64_t MsPerSecond = 1000;
 
 // Count x 100 / interval, truncated, for Count < Interval. Done in 64 bits:
 // an edited interval above 21474836 s would overflow 32-bit arithmetic.
 int Percent(std::int32_t Count, std::int32_t Interval) {
     return static_cast<int>(static_cast<std::int64_t>(Count) * FullBar / Interval);
+}
+
+// Pause plus the whole seconds of a gap between two ticks, kept within 32
+// bits however long the computer slept.
+std::int32_t WithGap(std::int32_t Pause, std::int64_t GapMs) {
+    std::int64_t sum = Pause + GapMs / MsPerSecond;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(sum, std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace
@@ -87,11 +97,26 @@ void TMain::MPTimerTimer(TObject*) {
 }
 
 void TMain::RBTimerTimer(TObject*) {
+    // The timers stand still while the computer sleeps, so a rest-break
+    // tick that comes more than the long pause after the previous one, on
+    // the clock that runs on through sleep, ends a sleep. The gap starts
+    // again whenever RBTimer is enabled: the time a rest-break reminder
+    // was open is not a sleep.
+    std::int64_t Gap = RBTimer->TickGapMs();
+    bool Slept = Gap > LongPause * MsPerSecond;
     if (!MPTimer->Enabled) {
         // The micro-pause reminder is open: count how long, and keep the
-        // rest-break count running.
-        ++PauseSeconds;
+        // rest-break count running. A sleep meanwhile counts in full, so
+        // that dismissing the reminder afterwards settles a rest break.
+        PauseSeconds = Slept ? WithGap(PauseSeconds, Gap) : PauseSeconds + 1;
         ++RBCount;
+        return;
+    }
+    if (Slept) {
+        // Away from the computer longer than the long pause: a rest break
+        // taken, as a long micro-pause is. Both counts restart, no reminder.
+        PauseSeconds = 0;
+        ResetCounters();
         return;
     }
     if (PauseSeconds > LongPause) {

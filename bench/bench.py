@@ -75,14 +75,19 @@ class ClientWatch:
         for line in self.proc.stdout:
             t = time.monotonic()
             for wid in re.findall(r"0x[0-9a-f]+", line):
-                if wid in self.known:
-                    continue
-                self.known.add(wid)
-                name = self.session.run(["xprop", "-id", wid, "WM_NAME"]).stdout
-                m = re.search(r'"(.*)"', name)
-                state = self.session.run(["xprop", "-id", wid, "_NET_WM_STATE"]).stdout
-                with self.lock:
-                    self.events.append((t, wid, m.group(1) if m else "", "_NET_WM_STATE_ABOVE" in state))
+                self._record(t, wid)
+
+    def _record(self, t, wid):
+        """Notes a window the first time it is managed: when, its name, and
+        whether it is kept above."""
+        if wid in self.known:
+            return
+        self.known.add(wid)
+        name = self.session.run(["xprop", "-id", wid, "WM_NAME"]).stdout
+        m = re.search(r'"(.*)"', name)
+        state = self.session.run(["xprop", "-id", wid, "_NET_WM_STATE"]).stdout
+        with self.lock:
+            self.events.append((t, wid, m.group(1) if m else "", "_NET_WM_STATE_ABOVE" in state))
 
     def first(self, pred, after=0.0):
         with self.lock:
@@ -391,6 +396,177 @@ def table(results, args):
     return "\n".join(lines)
 
 
+# Long run (--long MINUTES) --------------------------------------------------
+# Kept apart from the short runs above: one run per target, for an hour or so,
+# with short intervals and every reminder dismissed at once, for memory that
+# grows over time and reminders that drift from their nominal ticks.
+
+LONG_MP, LONG_RB = 60, 300  # seconds: a micro-pause every minute, a rest break every five
+
+
+class ClientListWatch(ClientWatch):
+    """ClientWatch that also records when each window left the client list."""
+
+    def __init__(self, session):
+        self.gone = {}
+        super().__init__(session)
+
+    def _read(self):
+        current = set()
+        for line in self.proc.stdout:
+            t = time.monotonic()
+            ids = set(re.findall(r"0x[0-9a-f]+", line))
+            with self.lock:
+                for wid in current - ids:
+                    self.gone[wid] = t
+            current = ids
+            for wid in ids:
+                self._record(t, wid)
+
+    def gone_at(self, wid):
+        with self.lock:
+            return self.gone.get(wid)
+
+
+def dismiss(session, watch, wid, tries=5):
+    """Presses Enter on the box as a user would (its OK is the default
+    button); again if it is still there a moment later. The time it left
+    the client list, or None."""
+    for _ in range(tries):
+        session.run(["xdotool", "windowactivate", "--sync", wid, "key", "--clearmodifiers", "Return"], timeout=10)
+        gone = wait_until(lambda: watch.gone_at(wid), 2)
+        if gone:
+            return gone
+    return None
+
+
+def slope_per_hour(points):
+    """Least-squares slope of (seconds, MiB) points, in MiB per hour."""
+    if len(points) < 2:
+        return None
+    n = len(points)
+    mx = sum(x for x, _ in points) / n
+    my = sum(y for _, y in points) / n
+    sxx = sum((x - mx) ** 2 for x, _ in points)
+    return sum((x - mx) * (y - my) for x, y in points) / sxx * 3600 if sxx else None
+
+
+def long_run(target, args):
+    """MPInterval 60 and RBInterval 300 for --long minutes, each box dismissed
+    at once. RSS each minute; each box's time against its nominal tick: a
+    micro-pause 61 ticks after the last dismissal (of either box) or the
+    start, a rest break 301 ticks after the last rest break or the start.
+    A box is taken for the kind whose nominal time is nearer (both show the
+    caption "VelkTime"; their text is not read from outside here)."""
+    with desktop(args, f"{target.short}-long", with_bus=False) as session:
+        return measure_long(target, args, session)
+
+
+def measure_long(target, args, session):
+    watch = ClientListWatch(session)
+    samples, boxes = [], []
+    try:
+        t0 = target.start(session, LONG_MP, LONG_RB)
+        window = wait_until(lambda: watch.first(lambda e: e[2] in ("Velk Timer", "VelkTime")), 30)
+        if not window:
+            raise RuntimeError(f"{target.name}: no window appeared")
+        own, _ = target.pids()
+        start = window[0]
+        last_mp = last_rb = start
+        end = t0 + args.long * 60
+        next_sample = t0
+        handled = set()
+        while time.monotonic() < end:
+            now = time.monotonic()
+            if now >= next_sample:
+                _, others = target.pids()
+                row = {"t": now - t0, "rss": sample(own)["rss"]}
+                if others:
+                    row["others_rss"] = sum(sample([p])["rss"] for p in others)
+                samples.append(row)
+                log(f"  {target.name}: minute {len(samples) - 1}: RSS {row['rss']:.1f} MiB, {len(boxes)} boxes")
+                next_sample += 60
+            box = watch.first(lambda e: e[2] == "VelkTime" and e[3] and e[1] not in handled, after=start + 1)
+            if box:
+                handled.add(box[1])
+                gone = dismiss(session, watch, box[1])
+                if gone is None:
+                    raise RuntimeError(f"{target.name}: a reminder box could not be dismissed")
+                mp_error = box[0] - (last_mp + LONG_MP + 1)
+                rb_error = box[0] - (last_rb + LONG_RB + 1)
+                kind = "rb" if abs(rb_error) < abs(mp_error) else "mp"
+                boxes.append({"t": box[0] - t0, "kind": kind, "error": rb_error if kind == "rb" else mp_error,
+                              "open": gone - box[0]})
+                last_mp = gone
+                if kind == "rb":
+                    last_rb = gone
+                continue
+            time.sleep(0.05)
+        if target.proc.poll() is not None:
+            raise RuntimeError(f"{target.name}: the program ended during the run")
+    finally:
+        target.stop(session)
+        watch.close()
+    return {"samples": samples, "boxes": boxes}
+
+
+def long_table(results, args):
+    names = list(results)
+    rows = []
+
+    def row(label, fn):
+        rows.append(f"| {label} | " + " | ".join(fn(results[n]) for n in names) + " |")
+
+    def rss_at(r, minute, key="rss"):
+        s = [x for x in r["samples"] if key in x]
+        return s[min(minute, len(s) - 1)][key] if s else None
+
+    def fmt(v, f="{:.1f}"):
+        return "—" if v is None else f.format(v)
+
+    def growth(r, key="rss"):
+        pts = [(x["t"], x[key]) for x in r["samples"] if key in x and x["t"] >= 5 * 60]
+        return slope_per_hour(pts)
+
+    def errors(r, kind):
+        return [b["error"] for b in r["boxes"] if b["kind"] == kind]
+
+    row("RSS at minute 1 (MiB)", lambda r: fmt(rss_at(r, 1)))
+    row("RSS at minute 5 (MiB)", lambda r: fmt(rss_at(r, 5)))
+    row("RSS at the end (MiB)", lambda r: fmt(rss_at(r, len(r["samples"]) - 1)))
+    row("RSS, largest sample (MiB)", lambda r: fmt(max(x["rss"] for x in r["samples"])))
+    row("RSS growth from minute 5 (MiB per hour)", lambda r: fmt(growth(r), "{:+.2f}"))
+    if any("others_rss" in x for r in results.values() for x in r["samples"]):
+        row("Wine's own processes: RSS at minute 5 → end (MiB)",
+            lambda r: "—" if rss_at(r, 5, "others_rss") is None else
+            f"{rss_at(r, 5, 'others_rss'):.1f} → {rss_at(r, len(r['samples']) - 1, 'others_rss'):.1f}")
+        row("Wine's own processes: growth from minute 5 (MiB per hour)", lambda r: fmt(growth(r, "others_rss"), "{:+.2f}"))
+    for kind, label in (("mp", "micro-pause"), ("rb", "rest-break")):
+        row(f"{label} boxes", lambda r, k=kind: str(len(errors(r, k))))
+        row(f"{label} box − nominal, median (s)",
+            lambda r, k=kind: fmt(statistics.median(errors(r, k)) if errors(r, k) else None, "{:+.3f}"))
+        row(f"{label} box − nominal, min … max (s)",
+            lambda r, k=kind: "—" if not errors(r, k) else f"{min(errors(r, k)):+.3f} … {max(errors(r, k)):+.3f}")
+    row("box open until dismissed, median (s)",
+        lambda r: fmt(statistics.median(b["open"] for b in r["boxes"]) if r["boxes"] else None, "{:.2f}"))
+    head = [f"Long run: {args.long} min per build, MPInterval {LONG_MP} s, RBInterval {LONG_RB} s, every box "
+            f"dismissed at once (Enter); RSS sampled each minute.", "",
+            "| figure | " + " | ".join(names) + " |", "|---|" + "---|" * len(names)]
+    return "\n".join(head + rows)
+
+
+def main_long(targets, args):
+    import json
+    results = {t.name: long_run(t, args) for t in targets}
+    out = long_table(results, args)
+    print(out)
+    if args.out:
+        Path(args.out).write_text(out + "\n")
+        Path(args.out + ".json").write_text(json.dumps(results, indent=1) + "\n")
+
+# End of the long run ----------------------------------------------------------
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--runs", type=int, default=3)
@@ -403,6 +579,9 @@ def main():
     p.add_argument("--out", help="also write the table to this file")
     p.add_argument("--logs", default=str(BUILD / "bench" / "out"),
                    help="folder for each run's desktop logs (default: %(default)s)")
+    p.add_argument("--long", type=float, metavar="MINUTES",
+                   help="instead: the long run, each target for MINUTES (60 for an hour) with MPInterval "
+                        f"{LONG_MP} and RBInterval {LONG_RB}, every box dismissed at once")
     args = p.parse_args()
 
     work = Path(tempfile.mkdtemp(prefix="velk-bench-work-"))
@@ -410,6 +589,12 @@ def main():
     for t in filter(None, args.targets.split(",")):
         targets.append({"gtk": GtkTarget, "wine": lambda: WineTarget(work)}[t]())
     targets += [PeerTarget(s) for s in args.peer]
+    if args.long:
+        try:
+            main_long([t for t in targets if t.reminds], args)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        return
 
     results = {t.name: [] for t in targets}
     try:

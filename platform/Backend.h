@@ -142,6 +142,10 @@ public:
 
     virtual std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form) = 0;
     virtual std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) = 0;
+    // Milliseconds on a clock that runs on while the computer sleeps or
+    // hibernates, as the timers do not: how the layer tells a sleep from
+    // a quiet stretch between two ticks.
+    virtual std::int64_t BootTimeMs() = 0;
 
     // Dispatches messages (input, timer ticks) until Done() holds. Nested
     // calls are the modal loops.

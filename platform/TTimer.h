@@ -1,6 +1,7 @@
 #ifndef PLATFORM_TTIMER_H
 #define PLATFORM_TTIMER_H
 
+#include <cstdint>
 #include <memory>
 
 #include "Property.h"
@@ -26,10 +27,19 @@ public:
     // Called by the backend at each tick.
     void Timer();
 
+    // For the tick being handled: milliseconds, on the clock that runs on
+    // while the computer sleeps, since the previous tick or, when none came
+    // since, since the timer was last enabled. Timers stand still while the
+    // computer sleeps, so a gap far beyond Interval means it slept; the
+    // time the timer was disabled is never part of a gap.
+    std::int64_t TickGapMs() const { return gap_; }
+
 private:
     void UpdateTimer();
 
     TNotifyEvent onTimer_;
+    std::int64_t last_ = 0;  // the previous tick, or the last start
+    std::int64_t gap_ = 0;
     std::unique_ptr<TimerPeer> peer_;
 };
 

@@ -15,22 +15,47 @@ packages=(
   librsvg2-bin librsvg2-common
   weston sway mutter xwayland grim x11-xserver-utils
   nsis icoutils
+  # other desktops the GTK program is tried on: panels, window managers,
+  # and the locales below (xterm above is the window typed into)
+  tint2 fluxbox xfwm4 xfce4-panel locales
 )
+
+# Locales the end-to-end tests run the program in: one with a decimal comma,
+# one written right to left.
+locales=(de_DE ar_EG)
+
+need_root() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: $1 needs root" >&2
+    exit 1
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  need_root "installing ${missing[*]}"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get -o DPkg::Lock::Timeout=1200 update -q
+  apt-get -o DPkg::Lock::Timeout=1200 install -y -q --no-install-recommends "${missing[@]}"
+fi
 
-echo "Installing: ${missing[*]}"
-if [ "$(id -u)" -ne 0 ]; then
-  echo "setup: these packages are missing and installing them needs root: ${missing[*]}" >&2
-  exit 1
+absent=()
+for l in "${locales[@]}"; do
+  locale -a | grep -qx "$l.utf8" || absent+=("$l")
+done
+if [ ${#absent[@]} -gt 0 ]; then
+  need_root "generating the locales ${absent[*]}"
+  for l in "${absent[@]}"; do
+    # Uncommented where Debian lists it, added where it does not.
+    sed -i "s/^# *\($l\.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -qx "$l.UTF-8 UTF-8" /etc/locale.gen || echo "$l.UTF-8 UTF-8" >> /etc/locale.gen
+  done
+  locale-gen
 fi
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  dpkg --add-architecture i386
-fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get -o DPkg::Lock::Timeout=1200 update -q
-apt-get -o DPkg::Lock::Timeout=1200 install -y -q --no-install-recommends "${missing[@]}"

@@ -1,18 +1,36 @@
 #include "BevelWidget.h"
 
 #include "Edge3D.h"
+#include "FormWindow.h"
 #include "TBevel.h"
 
 namespace gtkb {
 
+// The widget stands for the bevel in the peer and is never shown.
 BevelWidget::BevelWidget(FormWindow& Window, TBevel& Bevel)
     : WidgetOf(Window, Bevel, gtk_drawing_area_new(), true), bevel_(Bevel) {
-    g_signal_connect(Widget(), "draw", G_CALLBACK(OnDraw), this);
+    g_object_ref_sink(Widget());
+    window_.KeepUntilDestroyed(Widget());
+    // Before the GtkFixed draws its children: beneath them.
+    g_signal_connect(ParentFixed(), "draw", G_CALLBACK(OnDraw), this);
 }
 
-gboolean BevelWidget::OnDraw(GtkWidget* W, cairo_t* cr, gpointer Self) {
+BevelWidget::~BevelWidget() { g_signal_handlers_disconnect_by_data(ParentFixed(), this); }
+
+void BevelWidget::SetBounds(const TRect& Bounds) {
+    ApplyBounds(Bounds);
+    gtk_widget_queue_draw(ParentFixed());
+}
+
+void BevelWidget::SetVisible(bool) { gtk_widget_queue_draw(ParentFixed()); }
+
+gboolean BevelWidget::OnDraw(GtkWidget*, cairo_t* cr, gpointer Self) {
     auto* self = static_cast<BevelWidget*>(Self);
-    double w = gtk_widget_get_allocated_width(W), h = gtk_widget_get_allocated_height(W);
+    if (!self->Showing()) return FALSE;
+    const auto& at = self->Shown();
+    cairo_save(cr);
+    cairo_translate(cr, at[0], at[1]);
+    double w = at[2], h = at[3];
     switch (self->bevel_.Shape) {
         case bsBox:
             Edge3D(cr, 0, 0, w, h, Shadow, Highlight);
@@ -30,6 +48,7 @@ gboolean BevelWidget::OnDraw(GtkWidget* W, cairo_t* cr, gpointer Self) {
             Line(cr, h - 1, w, Highlight);
             break;
     }
+    cairo_restore(cr);
     return FALSE;
 }
 

@@ -1,5 +1,7 @@
 #include "FormWindow.h"
 
+#include <gtk/gtk-a11y.h>
+
 #include <algorithm>
 #include <climits>
 
@@ -21,6 +23,32 @@ namespace gtkb {
 namespace {
 
 constexpr double SmallestFont = 0.6;  // of the layout's size, when shrinking to fit
+
+gboolean (*gtkMenuItemAction)(AtkAction*, gint) = nullptr;
+
+// A screen reader chooses an item of a closed menu: GTK's own action grabs
+// for the menu, which has no window yet, and then looks for the menu among
+// the item's ancestors up to the root, which is none of its accessibles:
+// CRITICALs every time (gtk_grab_add, gtk_accessible_get_widget). An item
+// that opens no menu is activated as a click on it would, as the user
+// chose it; one that opens a menu is left to GTK.
+gboolean ChooseMenuItem(AtkAction* Action, gint Index) {
+    GtkWidget* item = gtk_accessible_get_widget(GTK_ACCESSIBLE(Action));
+    if (Index != 0 || !item || !GTK_IS_MENU_ITEM(item) || gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)))
+        return gtkMenuItemAction(Action, Index);
+    if (!gtk_widget_is_sensitive(item) || !gtk_widget_get_visible(item)) return FALSE;
+    gtk_menu_item_activate(GTK_MENU_ITEM(item));
+    return TRUE;
+}
+
+void TakeMenuItemAction() {
+    if (gtkMenuItemAction) return;
+    auto* cls = static_cast<GTypeClass*>(g_type_class_ref(GTK_TYPE_MENU_ITEM_ACCESSIBLE));
+    auto* action = static_cast<AtkActionIface*>(g_type_interface_peek(cls, ATK_TYPE_ACTION));
+    if (!action) return;
+    gtkMenuItemAction = action->do_action;
+    action->do_action = ChooseMenuItem;
+}
 
 }  // namespace
 
@@ -101,11 +129,13 @@ void FormWindow::ControlsCreated() {
     // Tab follows the layout's tab order, the order the peers were made in.
     std::vector<GtkWidget*> containers{fixed_};
     for (WidgetPeer* p : peers_)
-        if (p->Container()) containers.push_back(p->Container());
+        if (p->Container() && std::find(containers.begin(), containers.end(), p->Container()) == containers.end())
+            containers.push_back(p->Container());
     for (GtkWidget* fixed : containers) {
         GList* chain = nullptr;
         for (WidgetPeer* p : peers_)
-            if (p->ParentFixed() == fixed && !p->Graphic()) chain = g_list_append(chain, p->Widget());
+            if (p->ParentFixed() == fixed && !p->Graphic() && !p->DrawnOnParent())
+                chain = g_list_append(chain, p->Widget());
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         gtk_container_set_focus_chain(GTK_CONTAINER(fixed), chain);
         G_GNUC_END_IGNORE_DEPRECATIONS
@@ -115,7 +145,7 @@ void FormWindow::ControlsCreated() {
     gtk_widget_show_all(content_);
     // show_all maps every control; hidden ones go again.
     for (WidgetPeer* p : peers_)
-        if (!p->Control().Visible) gtk_widget_hide(p->Widget());
+        if (!p->Showing()) gtk_widget_hide(p->Widget());
 }
 
 void FormWindow::LinkHeadings() {
@@ -128,7 +158,7 @@ void FormWindow::LinkHeadings() {
         WidgetPeer* best = nullptr;
         long bestDistance = LONG_MAX;
         for (WidgetPeer* label : peers_) {
-            if (!label->HeadingText() || label->ParentFixed() != target->ParentFixed()) continue;
+            if (!label->HeadingText() || label->Control().Parent() != target->Control().Parent()) continue;
             const TRect& l = label->Layout();
             bool across = l.Left < t.Left + t.Width && t.Left < l.Left + l.Width;
             bool lines = l.Top < t.Top + t.Height && t.Top < l.Top + l.Height;
@@ -147,6 +177,7 @@ void FormWindow::LinkHeadings() {
 }
 
 GtkWidget* FormWindow::BuildMenuBar() {
+    TakeMenuItemAction();
     GtkWidget* bar = gtk_menu_bar_new();
     for (TMenuItem* item : form_.Menu->Items) gtk_menu_shell_append(GTK_MENU_SHELL(bar), BuildMenuItem(*item));
     return bar;
@@ -189,7 +220,21 @@ void FormWindow::FitText(GtkWidget* Label, const std::string& Text, int Width) {
     pango_attr_list_unref(attrs);
 }
 
-void FormWindow::SetCaption(const std::string& Caption) { gtk_window_set_title(Window(), Caption.c_str()); }
+void FormWindow::SetCaption(const std::string& Caption) {
+    caption_ = Caption;
+    ShowTitle();
+}
+
+void FormWindow::ShowTitle() {
+    // Panels label a window's entry by its title (_NET_WM_NAME), and the
+    // entry of the minimized program reads the program's name. Only while
+    // iconified, when no title bar shows it, does the main window carry
+    // that name; shown, its title bar reads the form's caption. A screen
+    // reader names the window by its caption throughout.
+    bool entryOnly = &form_ == owner_.MainForm() && (iconified_ || iconifyPending_) && !owner_.Title().empty();
+    gtk_window_set_title(Window(), entryOnly ? owner_.Title().c_str() : caption_.c_str());
+    atk_object_set_name(gtk_widget_get_accessible(window_), caption_.c_str());
+}
 
 void FormWindow::SetEnabled(bool Enabled) {
     // A disabled window takes no input: the layer disables the program's
@@ -223,6 +268,7 @@ void FormWindow::ApplyFunctions() {
 }
 
 void FormWindow::TitleChanged() {
+    ShowTitle();  // the minimized main window is titled by the program's name
     // A minimized program shows on the taskbar under its own name rather
     // than under the main window's caption.
     GdkWindow* gdk = gtk_widget_get_window(window_);
@@ -260,12 +306,15 @@ void FormWindow::Iconify() {
     if (!gtk_widget_get_visible(window_)) {
         // Mapped with the initial state iconic: the window never flashes up.
         iconifyPending_ = true;
+        ShowTitle();
         gtk_widget_show(window_);
     }
 }
 
 void FormWindow::Restore() {
     iconifyPending_ = false;
+    iconified_ = false;
+    ShowTitle();
     gtk_window_deiconify(Window());
     gtk_widget_show(window_);
     gtk_window_present_with_time(Window(), gtk_get_current_event_time());
@@ -306,6 +355,7 @@ gboolean FormWindow::OnWindowState(GtkWidget*, GdkEventWindowState* Event, gpoin
     self->iconified_ = iconified;
     self->iconifyPending_ = false;
     if (&self->form_ != self->owner_.MainForm()) return FALSE;
+    self->ShowTitle();  // the entry's name or the caption, see there
     // The user minimized or restored the program through its main window.
     if (iconified) native::ApplicationMinimized();
     else native::ApplicationRestored();

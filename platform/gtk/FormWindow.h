@@ -55,6 +55,7 @@ public:
     GtkWidget* FixedFor(const TControl& Control) const;
     void Add(WidgetPeer* Peer) { peers_.push_back(Peer); }
     void Remove(WidgetPeer* Peer);
+    const std::vector<WidgetPeer*>& Peers() const { return peers_; }
     void SetDefault(GtkWidget* Button) { default_ = Button; }
     void KeepUntilDestroyed(GtkWidget* Widget) { kept_.push_back(Widget); }
     // Whether input may reach the layer: the window is whole and enabled.
@@ -68,6 +69,7 @@ private:
     GtkWidget* BuildMenuItem(TMenuItem& Item);
     void LinkHeadings();
     void ApplyFunctions();
+    void ShowTitle();
 
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer Self);
     static gboolean OnKey(GtkWidget*, GdkEventKey* Event, gpointer Self);
@@ -83,6 +85,7 @@ private:
     GtkWidget* content_ = nullptr;  // what Enabled makes (in)sensitive
     GtkWidget* fixed_ = nullptr;
     GtkWidget* default_ = nullptr;
+    std::string caption_;
     std::vector<WidgetPeer*> peers_;  // in the order they were made
     std::vector<GtkWidget*> kept_;
     std::map<GtkWidget*, TMenuItem*> menuItems_;

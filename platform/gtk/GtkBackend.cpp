@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 #include <fontconfig/fontconfig.h>
+#include <gdk/gdkx.h>
 
 #include "Constants.h"
 #include "DisplayBackend.h"
@@ -16,6 +19,7 @@
 #include "Native.h"
 #include "SingleInstance.h"
 #include "TForm.h"
+#include "WindowIcons.h"
 
 Backend& CurrentBackend() { return gtkb::Gtk(); }
 
@@ -79,9 +83,19 @@ void GtkBackend::Initialize() {
     }
     initialized_ = true;
     gdk_set_program_class(VELK_APP_ID);  // GTK's own would be capitalized
+    // The layouts are placed by pixel and their texts are English: a
+    // right-to-left locale must not mirror half of them (menu order, bar
+    // fill, radio circles) while the positions stay.
+    gtk_widget_set_default_direction(GTK_TEXT_DIR_LTR);
     double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
     scale_ = dpi > 0 ? dpi / 96.0 : 1.0;
     LoadStyle();
+    // Every window, boxes too, carries the program's icon at each size, so
+    // that panels and docks draw the one they need without scaling.
+    GList* icons = nullptr;
+    for (std::size_t i = 0; i < WindowIconCount; ++i) icons = g_list_append(icons, Decode(WindowIcons[i]));
+    gtk_window_set_default_icon_list(icons);
+    g_list_free(icons);  // the pictures stay in pictures_
 }
 
 bool GtkBackend::ClaimInstance() {
@@ -123,6 +137,9 @@ std::string MatchedFamily(const char* Family) {
     std::string result;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(Family));
     if (!pattern) return result;
+    // For English text: fontconfig would otherwise rank the faces by the
+    // locale's language and pick another face in, say, ar_EG.
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("en"));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult status;
@@ -200,10 +217,11 @@ void GtkBackend::LoadStyle() {
 .velk-form progressbar progress { min-height: 0; min-width: 0; border-radius: 0; }
 .velk-form frame > border { border-radius: 0; }
 )";
-    char size[32];
+    char size[G_ASCII_DTOSTR_BUF_SIZE];
     for (auto& [key, name] : fontClasses_) {
         TFont font{key.first, key.second};
-        std::snprintf(size, sizeof size, "%.2f", FontPixels(font));
+        // CSS takes a decimal point whatever the locale writes numbers with.
+        g_ascii_formatd(size, sizeof size, "%.2f", FontPixels(font));
         css += "." + name + " { font-family: \"" + FontFamilies(font) + "\"; font-size: " + size + "px; }\n";
     }
     if (!css_) {
@@ -217,6 +235,27 @@ void GtkBackend::LoadStyle() {
         if (error) g_error_free(error);
         throw Exception("Cannot load the program's style: " + why);
     }
+}
+
+GdkPixbuf* GtkBackend::Decode(const TIcon& Icon) {
+    GdkPixbuf* picture = Picture(Icon);
+    if (!picture) throw Exception("The program's icon cannot be read");
+    return picture;
+}
+
+GdkPixbuf* GtkBackend::Picture(const TIcon& Icon, int Pixels) {
+    // The forms' icon shown at another size than it was drawn for (a
+    // scaled screen) is taken from the same picture drawn nearest that
+    // size, not blurred up from 32 pixels.
+    bool formIcon = Icon.Size == FormIcon.Size && std::memcmp(Icon.Data, FormIcon.Data, Icon.Size) == 0;
+    if (!formIcon || Pixels <= 0) return Picture(Icon);
+    GdkPixbuf* best = nullptr;
+    for (std::size_t i = 0; i < WindowIconCount; ++i) {
+        GdkPixbuf* picture = Decode(WindowIcons[i]);
+        if (!best || std::abs(gdk_pixbuf_get_width(picture) - Pixels) <= std::abs(gdk_pixbuf_get_width(best) - Pixels))
+            best = picture;
+    }
+    return best;
 }
 
 GdkPixbuf* GtkBackend::Picture(const TIcon& Icon) {
@@ -247,6 +286,14 @@ std::unique_ptr<TimerPeer> GtkBackend::CreateTimerPeer(TTimer& Timer) {
     return timers_->Create(Timer);
 }
 
+std::int64_t GtkBackend::BootTimeMs() {
+    // CLOCK_BOOTTIME goes on while the machine is suspended; GLib's
+    // monotonic clock, which the timers run on, does not.
+    timespec ts{};
+    if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0) throw Exception("Cannot read the system clock");
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 void GtkBackend::ProcessMessages(const std::function<bool()>& Done) {
     while (!Done()) g_main_context_iteration(nullptr, TRUE);
 }
@@ -273,6 +320,23 @@ gboolean BoxKey(GtkWidget*, GdkEventKey* Event, gpointer State) {
     return FALSE;
 }
 
+// Seen: the box need not ask for attention any longer.
+void BoxActive(GObject* Box, GParamSpec*, gpointer) {
+    if (gtk_window_is_active(GTK_WINDOW(Box))) gtk_window_set_urgency_hint(GTK_WINDOW(Box), FALSE);
+}
+
+// Marks Box, on X11, as transient for its whole window group.
+void TransientForGroup(GtkWidget* Box) {
+    gtk_widget_realize(Box);
+    GdkWindow* window = gtk_widget_get_window(Box);
+    if (!window || !GDK_IS_X11_WINDOW(window)) return;
+    GdkDisplay* display = gdk_window_get_display(window);
+    Window root = gdk_x11_window_get_xid(gdk_screen_get_root_window(gdk_window_get_screen(window)));
+    gdk_x11_display_error_trap_push(display);
+    XSetTransientForHint(gdk_x11_display_get_xdisplay(display), gdk_x11_window_get_xid(window), root);
+    if (gdk_x11_display_error_trap_pop(display)) throw Exception("Cannot give the box its owner");
+}
+
 }  // namespace
 
 int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
@@ -282,11 +346,39 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
     GtkWindow* window = GTK_WINDOW(box);
     gtk_window_set_title(window, Caption.c_str());
     gtk_window_set_resizable(window, FALSE);
-    gtk_window_set_modal(window, TRUE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
     // A system-modal box must reach the user over whatever they work in.
     if (Flags & MB_SYSTEMMODAL) KeepAbove::Apply(window);
+    // On X11 it comes by itself, on a timer, while the user types
+    // elsewhere: it asks for attention but leaves the keyboard where it is,
+    // so that the next Space or Enter meant for their editor neither
+    // dismisses it unseen nor gets lost. It takes the focus when the user
+    // clicks it or switches to it. (Mapped with a user time of 0, which
+    // window managers read as "do not focus"; KeepAbove does the same on
+    // Wayland.) Not marked modal to the window manager either: xfwm4 gives
+    // a modal window the focus whatever its user time says. The program's
+    // own windows are disabled while it is open all the same.
+    bool uninvited = (Flags & MB_SYSTEMMODAL) && !DisplayBackend::Wayland();
+    gtk_window_set_modal(window, !uninvited);
+    if (uninvited) {
+        gtk_window_set_focus_on_map(window, FALSE);
+        g_signal_connect(box, "notify::is-active", G_CALLBACK(BoxActive), nullptr);
+    }
+    // It belongs to the program's windows, so that it cannot slip behind
+    // the disabled main window: transient for their group (WM_TRANSIENT_FOR
+    // the root window), which window managers keep above each of them. Not
+    // for the main window alone: mutter brings an iconified window back up
+    // when a transient of it maps, and openbox hides a transient with the
+    // window it is for when that is minimized.
+    if (WindowOf(MainForm()) && !DisplayBackend::Wayland()) {
+        try {
+            TransientForGroup(box);
+        } catch (...) {
+            gtk_widget_destroy(box);
+            throw;
+        }
+    }
     atk_object_set_role(gtk_widget_get_accessible(box), ATK_ROLE_ALERT);
 
     GtkWidget* vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
@@ -323,8 +415,14 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
     g_signal_connect(box, "key-press-event", G_CALLBACK(BoxKey), &state);
 
     gtk_widget_show_all(box);
-    gtk_window_present_with_time(window, gtk_get_current_event_time());
+    // GTK passes the hint on only to a window already mapped.
+    if (uninvited) gtk_window_set_urgency_hint(window, TRUE);
+    else gtk_window_present_with_time(window, gtk_get_current_event_time());
+    // Modal inside the program all the same: input goes to the box, also
+    // over a modal dialog that holds GTK's grab.
+    if (uninvited) gtk_grab_add(box);
     ProcessMessages([&state] { return state.Done; });
+    if (uninvited) gtk_grab_remove(box);
     gtk_widget_destroy(box);
     return IDOK;
 }

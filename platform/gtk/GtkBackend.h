@@ -35,6 +35,7 @@ public:
     void TitleChanged(const std::string& Title) override;
     std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form) override;
     std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) override;
+    std::int64_t BootTimeMs() override;
     void ProcessMessages(const std::function<bool()>& Done) override;
     int MessageBox(const std::string& Text, const std::string& Caption, int Flags) override;
     void MinimizeApplication() override;
@@ -51,11 +52,15 @@ public:
     std::string FontFamilies(const TFont& Font) const;
     double FontPixels(const TFont& Font) const;
     GdkPixbuf* Picture(const TIcon& Icon);  // owned here; null if unreadable
+    // The picture to draw Icon with at Pixels device pixels across: the
+    // program's own icon comes at the size drawn nearest that.
+    GdkPixbuf* Picture(const TIcon& Icon, int Pixels);
     // The form's window; every form's peer in this backend is one.
     static FormWindow* WindowOf(const TForm* Form);
 
 private:
     void LoadStyle();
+    GdkPixbuf* Decode(const TIcon& Icon);  // Picture, or an Exception
 
     int argc_ = 0;
     char** argv_ = nullptr;

@@ -1,6 +1,7 @@
 #include "PanelWidget.h"
 
 #include "Edge3D.h"
+#include "FormWindow.h"
 #include "TPanel.h"
 
 namespace gtkb {
@@ -12,14 +13,44 @@ double EdgeBR(TBevelCut cut) { return cut == bvRaised ? Shadow : Highlight; }
 
 }  // namespace
 
+// The widget stands for the panel in the peer and is never shown.
 PanelWidget::PanelWidget(FormWindow& Window, TPanel& Panel)
     : WidgetOf(Window, Panel, gtk_fixed_new(), false), panel_(Panel) {
-    g_signal_connect(Widget(), "draw", G_CALLBACK(OnDraw), this);
+    g_object_ref_sink(Widget());
+    window_.KeepUntilDestroyed(Widget());
+    // Before the GtkFixed draws its children: beneath them.
+    g_signal_connect(ParentFixed(), "draw", G_CALLBACK(OnDraw), this);
 }
 
-gboolean PanelWidget::OnDraw(GtkWidget* W, cairo_t* cr, gpointer Self) {
-    const TPanel& panel = static_cast<PanelWidget*>(Self)->panel_;
-    double w = gtk_widget_get_allocated_width(W), h = gtk_widget_get_allocated_height(W);
+PanelWidget::~PanelWidget() { g_signal_handlers_disconnect_by_data(ParentFixed(), this); }
+
+void PanelWidget::SetBounds(const TRect& Bounds) {
+    ApplyBounds(Bounds);
+    RefreshControls();
+}
+
+void PanelWidget::SetEnabled(bool Enabled) {
+    ApplyEnabled(Enabled);
+    RefreshControls();
+}
+
+void PanelWidget::SetVisible(bool) { RefreshControls(); }
+
+void PanelWidget::RefreshControls() {
+    // Its controls move, show and take input with it.
+    for (WidgetPeer* peer : window_.Peers())
+        if (peer->Control().Parent() == &panel_) peer->Refresh();
+    gtk_widget_queue_draw(ParentFixed());
+}
+
+gboolean PanelWidget::OnDraw(GtkWidget*, cairo_t* cr, gpointer Self) {
+    auto* self = static_cast<PanelWidget*>(Self);
+    const TPanel& panel = self->panel_;
+    if (!self->Showing()) return FALSE;
+    const auto& at = self->Shown();
+    cairo_save(cr);
+    cairo_translate(cr, at[0], at[1]);
+    double w = at[2], h = at[3];
     double inset = 0;
     if (panel.BevelOuter != bvNone) {
         Edge3D(cr, 0, 0, w, h, EdgeTL(panel.BevelOuter), EdgeBR(panel.BevelOuter));
@@ -27,7 +58,8 @@ gboolean PanelWidget::OnDraw(GtkWidget* W, cairo_t* cr, gpointer Self) {
     }
     if (panel.BevelInner != bvNone)
         Edge3D(cr, inset, inset, w - 2 * inset, h - 2 * inset, EdgeTL(panel.BevelInner), EdgeBR(panel.BevelInner));
-    return FALSE;  // the children are drawn on top
+    cairo_restore(cr);
+    return FALSE;  // the controls are drawn on top
 }
 
 }  // namespace gtkb

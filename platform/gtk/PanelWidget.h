@@ -7,15 +7,23 @@ class TPanel;
 
 namespace gtkb {
 
-// A bevelled GtkFixed that holds the controls placed in the panel.
+// A bevelled panel. Its edges are drawn on its parent's GtkFixed and its
+// controls are placed there too, off by the panel's place: a container
+// widget would be an empty item around them for a screen reader.
 class PanelWidget : public WidgetOf<ControlPeer> {
 public:
     PanelWidget(FormWindow& Window, TPanel& Panel);
+    ~PanelWidget() override;
 
-    GtkWidget* Container() const override { return Widget(); }
+    GtkWidget* Container() const override { return ParentFixed(); }
+    bool DrawnOnParent() const override { return true; }
+    void SetBounds(const TRect& Bounds) override;
+    void SetEnabled(bool Enabled) override;
+    void SetVisible(bool Visible) override;
 
 private:
     static gboolean OnDraw(GtkWidget* Widget, cairo_t* Cr, gpointer Self);
+    void RefreshControls();
 
     TPanel& panel_;
 };

@@ -39,8 +39,28 @@ RadioGroupWidget::RadioGroupWidget(FormWindow& Window, TRadioGroup& Group)
         GtkWidget* label = gtk_bin_get_child(GTK_BIN(radio));
         if (GTK_IS_LABEL(label)) window_.FitText(label, WithoutMnemonic(text), w - Px(RadioChrome));
     }
+    GroupRelation();
     ShowCaption(group_.Caption);
     SetItemIndex(group_.ItemIndex);
+}
+
+void RadioGroupWidget::GroupRelation() {
+    // A screen reader says "1 of 5" from the members GTK lists for a radio
+    // (its whole GTK group, the hidden "none" stand-in too): each item lists
+    // the visible items alone. GTK builds its list at the first ask and
+    // keeps what it then finds while the group stays the same; the order is
+    // GTK's own, the last item first, which readers count from.
+    std::vector<AtkObject*> members;
+    for (auto it = radios_.rbegin(); it != radios_.rend(); ++it) members.push_back(gtk_widget_get_accessible(*it));
+    for (AtkObject* member : members) {
+        AtkRelationSet* set = atk_object_ref_relation_set(member);
+        if (AtkRelation* gtks = atk_relation_set_get_relation_by_type(set, ATK_RELATION_MEMBER_OF))
+            atk_relation_set_remove(set, gtks);
+        AtkRelation* ours = atk_relation_new(members.data(), static_cast<gint>(members.size()), ATK_RELATION_MEMBER_OF);
+        atk_relation_set_add(set, ours);
+        g_object_unref(ours);
+        g_object_unref(set);
+    }
 }
 
 RadioGroupWidget::~RadioGroupWidget() {

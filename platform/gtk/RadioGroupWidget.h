@@ -23,6 +23,7 @@ public:
 
 private:
     void ShowCaption(const std::string& Caption);
+    void GroupRelation();
     static void OnToggled(GtkToggleButton* Radio, gpointer Self);
 
     TRadioGroup& group_;

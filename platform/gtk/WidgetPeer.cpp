@@ -6,6 +6,7 @@
 #include "FormWindow.h"
 #include "GtkBackend.h"
 #include "TControl.h"
+#include "TWinControl.h"
 
 namespace gtkb {
 
@@ -27,15 +28,55 @@ WidgetPeer::~WidgetPeer() {
 int WidgetPeer::Px(int LayoutPixels) const { return Gtk().Px(LayoutPixels); }
 
 void WidgetPeer::Place() {
+    if (DrawnOnParent()) return;
     gtk_fixed_put(GTK_FIXED(parent_), widget_, shown_[0], shown_[1]);
     placed_ = true;
 }
 
+// The peer of the panel Control is on, if its controls are placed on the
+// panel's parent.
+static WidgetPeer* PanelOf(const TControl& Control) {
+    auto* peer = Control.Parent() ? dynamic_cast<WidgetPeer*>(Control.Parent()->Peer()) : nullptr;
+    return peer && peer->DrawnOnParent() ? peer : nullptr;
+}
+
+bool WidgetPeer::Showing() const {
+    WidgetPeer* panel = PanelOf(control_);
+    return control_.Visible && (!panel || panel->Showing());
+}
+
+bool WidgetPeer::Enabled() const {
+    WidgetPeer* panel = PanelOf(control_);
+    return control_.Enabled && (!panel || panel->Enabled());
+}
+
+void WidgetPeer::ApplyEnabled(bool Enabled) {
+    WidgetPeer* panel = PanelOf(control_);
+    gtk_widget_set_sensitive(widget_, Enabled && (!panel || panel->Enabled()));
+}
+
+void WidgetPeer::ApplyVisible(bool Visible) {
+    WidgetPeer* panel = PanelOf(control_);
+    if (!DrawnOnParent()) gtk_widget_set_visible(widget_, Visible && (!panel || panel->Showing()));
+}
+
+void WidgetPeer::Refresh() {
+    shown_ = {};
+    ApplyBounds(layout_);
+    ApplyEnabled(control_.Enabled);
+    ApplyVisible(control_.Visible);
+}
+
 void WidgetPeer::ApplyBounds(const TRect& Bounds) {
     layout_ = Bounds;
+    // A panel that is drawn on its parent places its controls there, off
+    // by its own place.
+    int x = 0, y = 0;
+    for (WidgetPeer* panel = PanelOf(control_); panel; panel = PanelOf(panel->Control()))
+        x += panel->Layout().Left, y += panel->Layout().Top;
     // Moving a child makes GtkFixed lay out and redraw everything, even to
     // the same place: only a real change of geometry is passed on.
-    std::array<int, 4> shown{Px(Bounds.Left), Px(Bounds.Top), Px(Bounds.Width), Px(Bounds.Height)};
+    std::array<int, 4> shown{Px(x + Bounds.Left), Px(y + Bounds.Top), Px(Bounds.Width), Px(Bounds.Height)};
     if (shown == shown_ && placed_) return;
     shown_ = shown;
     if (placed_) gtk_fixed_move(GTK_FIXED(parent_), widget_, shown[0], shown[1]);

@@ -33,6 +33,16 @@ public:
 
     // A container's own GtkFixed, for the controls it holds.
     virtual GtkWidget* Container() const { return nullptr; }
+    // Drawn on its parent's GtkFixed rather than placed there, so that a
+    // screen reader meets no empty item for a bevel or panel: the widget is
+    // never shown. A panel's controls are placed on the same GtkFixed.
+    virtual bool DrawnOnParent() const { return false; }
+    // Whether it shows and takes input: itself and the panels it is on.
+    bool Showing() const;
+    bool Enabled() const;
+    // Shows the control's bounds, Enabled and Visible again (its panel's
+    // have changed).
+    void Refresh();
     // A label names the captionless control below or beside it for a
     // screen reader; a progress bar is such a control.
     virtual GtkWidget* HeadingText() const { return nullptr; }
@@ -40,10 +50,12 @@ public:
 
 protected:
     void ApplyBounds(const TRect& Bounds);
-    void ApplyEnabled(bool Enabled) { gtk_widget_set_sensitive(widget_, Enabled); }
-    void ApplyVisible(bool Visible) { gtk_widget_set_visible(widget_, Visible); }
+    void ApplyEnabled(bool Enabled);
+    void ApplyVisible(bool Visible);
     // Pixels on this screen.
     int Px(int LayoutPixels) const;
+    // Left, top, width, height on this screen, on the parent's GtkFixed.
+    const std::array<int, 4>& Shown() const { return shown_; }
 
     FormWindow& window_;
 

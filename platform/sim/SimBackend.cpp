@@ -30,6 +30,8 @@ void SimBackend::Reset() {
     modals_.clear();
     onBox_ = nullptr;
     onModal_ = nullptr;
+    onTickBefore_ = nullptr;
+    onTickAfter_ = nullptr;
     registry_.Clear();
     active_ = nullptr;
     appMinimized_ = false;
@@ -41,6 +43,12 @@ void SimBackend::Reset() {
 
 void SimBackend::At(std::int64_t Time, std::function<void()> Run) {
     actions_.push_back({std::max(Time, now_), seq_++, std::move(Run)});
+}
+
+void SimBackend::Sleep(std::int64_t Ms) {
+    now_ += Ms;
+    for (SimTimer* t : timers_)
+        if (t->Running) t->Due += Ms;
 }
 
 bool SimBackend::Step(std::int64_t Until) {
@@ -56,14 +64,17 @@ bool SimBackend::Step(std::int64_t Until) {
     bool runAction = haveAction && (!timer || action->Time <= timer->Due);
     std::int64_t when = runAction ? action->Time : timer->Due;
     if (when > Until) return false;
-    now_ = when;
+    now_ = std::max(now_, when);  // an action due during a sleep runs at the wake-up
     if (runAction) {
         auto run = std::move(action->Run);
         actions_.erase(action);
         run();
     } else {
         timer->Due += timer->Interval;
-        native::Tick(timer->Timer);
+        TTimer& ticked = timer->Timer;
+        if (onTickBefore_) onTickBefore_(ticked);
+        native::Tick(ticked);
+        if (onTickAfter_ && std::find(timers_.begin(), timers_.end(), timer) != timers_.end()) onTickAfter_(ticked);
     }
     CheckBoxConditions();
     return true;

@@ -71,6 +71,17 @@ public:
     void RunFor(std::int64_t Ms);
     void At(std::int64_t Time, std::function<void()> Action);
     void After(std::int64_t Delay, std::function<void()> Action) { At(now_ + Delay, std::move(Action)); }
+    // The computer sleeps for Ms, as from a scheduled action: the clock
+    // moves on, the timers stand still (each running one ticks Ms later
+    // than it would have), and scheduled actions that fell due meanwhile
+    // run at the wake-up.
+    void Sleep(std::int64_t Ms);
+    // Called just before and just after every timer tick is dispatched
+    // (after: once its handler, and any modal loop it opened, returned).
+    void OnTick(std::function<void(TTimer&)> Before, std::function<void(TTimer&)> After) {
+        onTickBefore_ = std::move(Before);
+        onTickAfter_ = std::move(After);
+    }
 
     // The user's answer to each message box; by default OK at once.
     void OnMessageBox(std::function<BoxReply(const BoxRecord&)> Reply) { onBox_ = std::move(Reply); }
@@ -119,6 +130,8 @@ public:
     void TitleChanged(const std::string& Title) override { title_ = Title; }
     std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form) override;
     std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) override;
+    // The virtual clock, which a Sleep moves on as well.
+    std::int64_t BootTimeMs() override { return now_; }
     void ProcessMessages(const std::function<bool()>& Done) override;
     int MessageBox(const std::string& Text, const std::string& Caption, int Flags) override;
     void MinimizeApplication() override;
@@ -164,6 +177,7 @@ private:
     std::vector<ModalRecord> modals_;
     std::function<BoxReply(const BoxRecord&)> onBox_;
     std::function<void(TForm&)> onModal_;
+    std::function<void(TTimer&)> onTickBefore_, onTickAfter_;
     SimRegistry registry_;
     TForm* active_ = nullptr;
     bool appMinimized_ = false;

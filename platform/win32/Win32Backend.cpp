@@ -127,6 +127,16 @@ std::unique_ptr<TimerPeer> Win32Backend::CreateTimerPeer(TTimer& Timer) {
     return std::make_unique<Win32Timer>(*this, Timer);
 }
 
+std::int64_t Win32Backend::BootTimeMs() {
+    // Milliseconds since Windows started, sleep and hibernation included:
+    // Microsoft's reference sends callers who want only the time spent
+    // in the working state to QueryUnbiasedInterruptTime, whose count
+    // "does not include time the system spends in sleep or hibernation";
+    // the tick count does. It cannot fail and, in 64 bits, does not wrap
+    // after 49.7 days as GetTickCount does. Windows Vista and later.
+    return static_cast<std::int64_t>(GetTickCount64());
+}
+
 void Win32Backend::ProcessMessages(const std::function<bool()>& Done) {
     Start();
     while (!quit_ && !Done()) {

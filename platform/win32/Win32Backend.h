@@ -44,6 +44,7 @@ public:
     void TitleChanged(const std::string& Title) override;
     std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form) override;
     std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) override;
+    std::int64_t BootTimeMs() override;
     void ProcessMessages(const std::function<bool()>& Done) override;
     int MessageBox(const std::string& Text, const std::string& Caption, int Flags) override;
     void MinimizeApplication() override;

@@ -34,7 +34,7 @@ import xml.etree.ElementTree as ET
 # is left in the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from velk_e2e import KEY, TIMEOUT, Failure, Session, check, wait_for  # noqa: E402
+from velk_e2e import KEY, TIMEOUT, Failure, Session, box_windows, check, wait_for  # noqa: E402
 from harness import Desktop  # noqa: E402
 
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
@@ -104,9 +104,13 @@ class Unpacked:
 
 
 def windows(s):
-    """Managed main windows of the program, with their process ids."""
+    """Managed main windows of the program, with their process ids: titled
+    "Velk Timer", or while minimized "VelkTime", the name its taskbar entry
+    shows (a box has that title too, but is a dialog)."""
     found = []
-    for wid in s.managed("Velk Timer"):
+    for wid in s.managed("Velk Timer") + s.managed("VelkTime"):
+        if "_NET_WM_WINDOW_TYPE_NORMAL" not in s.x("xprop", "-id", wid, "_NET_WM_WINDOW_TYPE"):
+            continue
         m = re.search(r"= (\d+)", s.x("xprop", "-id", wid, "_NET_WM_PID"))
         if m:
             found.append((wid, int(m.group(1))))
@@ -423,7 +427,7 @@ def scenario_second_start(s, u):
         wait_for(lambda: startup.count() > messages, "the startup-complete message")
         check(first.poll() is None, "the first copy ended")
         check(windows(s) == [(wid, pid)], "another main window: %s" % windows(s))
-        check(not s.managed("VelkTime"), "a box showed")
+        check(not box_windows(s), "a box showed")
         with open(s.settings) as f:
             check(f.read() == broken, "the settings were written")
         s.screenshot(wid, "restored-%s.png" % attempt)
@@ -470,7 +474,7 @@ def scenario_killed(s, u):
     next_one = s.desktop.spawn("next", [u.bin])
     wid, pid = one_window(s, u.bin)
     check(pid == next_one.pid, "the window is not the new copy's")
-    check(not s.managed("VelkTime"), "a box showed")
+    check(not box_windows(s), "a box showed")
     third = s.desktop.spawn("third", [u.bin])
     check(third.wait(TIMEOUT) == 0, "the start after it did not end with 0")
     wait_for(lambda: s.wm_state(wid) == "Normal", "the new copy's window to be restored")

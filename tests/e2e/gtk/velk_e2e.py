@@ -15,6 +15,7 @@ import argparse
 import configparser
 import os
 import re
+import signal
 import subprocess
 import sys
 import time
@@ -26,6 +27,10 @@ KEY = "Software\\Brackle\\VelkTime"
 APP_ID = "org.brackle.VelkTime"
 POLL = 0.02
 TIMEOUT = 20.0  # generous: a loaded CI machine may have two cores
+
+
+# Lines on the program's stderr that are not ours to mend: none so far.
+STDERR_ALLOWED = []
 
 
 class Failure(Exception):
@@ -130,8 +135,33 @@ class Session:
         cp.read(self.settings)
         return dict(cp[KEY]) if cp.has_section(KEY) else {}
 
-    def program(self, path):
-        return self.desktop.spawn("program", [path])
+    def program(self, path, **env):
+        return self.desktop.spawn("program", [path], env=dict(self.env, **env) if env else None)
+
+    def props(self, wid, *names):
+        return self.x("xprop", "-id", wid, *names)
+
+    def prop_window(self, wid, name):
+        m = re.search(r"window id # (0x[0-9a-f]+)", self.props(wid, name))
+        return int(m.group(1), 16) if m else None
+
+    def active_window(self):
+        m = re.search(r"window id # (0x[0-9a-f]+)", self.x("xprop", "-root", "_NET_ACTIVE_WINDOW"))
+        return int(m.group(1), 16) if m else None
+
+    def shot_root(self, name):
+        """The whole screen, panels and all."""
+        self.desktop.screenshot(name)
+
+
+def program_warnings(out):
+    """Lines of the program's output that report a GTK or GLib problem."""
+    path = os.path.join(out, "program.log")
+    if not os.path.exists(path):
+        return []
+    with open(path, errors="replace") as f:
+        return [line.rstrip() for line in f if re.search(r"CRITICAL|WARNING", line)
+                and not any(re.search(allowed, line) for allowed in STDERR_ALLOWED)]
 
 
 class A11y:
@@ -219,7 +249,21 @@ class A11y:
 
 
 def main_window(s):
-    return wait_for(lambda: (s.managed("Velk Timer") or [None])[0], "the main window 'Velk Timer'")
+    """The main window: titled "Velk Timer", or "VelkTime" (the taskbar
+    entry's name) while minimized; the one of ours that is not a box."""
+    def look():
+        for title in ("Velk Timer", "VelkTime"):
+            for wid in s.managed(title):
+                if "_NET_WM_WINDOW_TYPE_NORMAL" in s.props(wid, "_NET_WM_WINDOW_TYPE"):
+                    return wid
+        return None
+    return wait_for(look, "the main window")
+
+
+def box_windows(s, title="VelkTime"):
+    return [w for w in s.managed(title) if "_NET_WM_WINDOW_TYPE_DIALOG" in s.props(w, "_NET_WM_WINDOW_TYPE")]
+
+
 
 
 def bars(s, pid):
@@ -233,7 +277,7 @@ def box(s, pid, text):
     def look():
         for alert in s.a11y.find(pid, "alert"):
             if text in s.a11y.texts(alert):
-                ids = s.managed(alert.get_name())
+                ids = box_windows(s, alert.get_name())
                 if ids:
                     return ids[-1], alert
         return None
@@ -335,7 +379,7 @@ def scenario_reminders(s, program):
             for alert in s.a11y.find(p.pid, "alert"):
                 texts = s.a11y.texts(alert)
                 for text in ("Rest break", "Micro-pause"):
-                    if text in texts and s.managed(alert.get_name()):
+                    if text in texts and box_windows(s, alert.get_name()):
                         return text, alert
             return None
         text, alert = wait_for(next_box, "the rest-break box")
@@ -345,7 +389,7 @@ def scenario_reminders(s, program):
         s.a11y.press(ok_button(s, p.pid, alert))
         wait_for(lambda: boxes_open(s, p.pid) == 0, "OK to dismiss the micro-pause box")
     check(went_on, "the micro-pause count stopped after the first reminder")
-    bid = s.managed(alert.get_name())[-1]
+    bid = box_windows(s, alert.get_name())[-1]
     check(alert.get_name() == "VelkTime", "the rest-break box's caption is %r" % alert.get_name())
     check("_NET_WM_STATE_ABOVE" in s.net_state(bid), "the rest-break box is not kept above")
     check(bars(s, p.pid)[1] == 1.0, "the rest-break bar is not full while its reminder is open")
@@ -466,11 +510,387 @@ def scenario_intervals(s, program):
     check(p.poll() is None, "the program ended")
 
 
+def scenario_sleep(s, program):
+    """The program stopped (SIGSTOP) for longer than the long pause, then
+    continued: to the program that is a sleep of the computer, since the
+    clock it measures sleep on runs on while it is stopped. Both counts
+    restart at the first rest-break tick after, with one tick and not a
+    burst of the missed ones, and no reminder comes."""
+    stopped_for = 490.0  # seconds: above the 480 s that make a rest break
+    s.seed("[%s]\nMPInterval=60\nRBInterval=90\n" % KEY)
+    p = s.program(program)
+    wid = main_window(s)
+    s.restore(wid)
+    # Well into both counts, so that counting on where they stood could not
+    # pass for a restart.
+    wait_for(lambda: (bars(s, p.pid) or (0, 0))[0] >= 0.3, "the micro-pause bar to reach 30%")
+    before = bars(s, p.pid)
+    check(before[1] >= 0.15 and not s.a11y.find(p.pid, "alert"), "unexpected start: bars %s" % (before,))
+    s.screenshot(wid, "before-sleep.png")
+
+    def state():
+        with open("/proc/%d/stat" % p.pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+
+    os.kill(p.pid, signal.SIGSTOP)
+    try:
+        wait_for(lambda: state() == "T", "the program to stop")
+        until = time.monotonic() + stopped_for
+        # The length of the sleep is the condition here; meanwhile the
+        # program must stay stopped.
+        wait_for(lambda: check(state() == "T", "the program ran on while stopped") or time.monotonic() >= until,
+                 "%.0f s with the program stopped" % stopped_for, timeout=stopped_for + TIMEOUT)
+    finally:
+        os.kill(p.pid, signal.SIGCONT)
+    woke = time.monotonic()
+
+    # The first ticks after it restart both counts; a burst of catch-up
+    # ticks would have filled the micro-pause bar and brought its reminder.
+    after = wait_for(lambda: (lambda b: b if b and b[0] < 0.1 and b[1] < 0.1 else None)(bars(s, p.pid)),
+                     "both bars to restart after the sleep (they stood at %s)" % (before,))
+    s.screenshot(wid, "restarted-after-sleep.png")
+    # No reminder for the sleep itself, and counting goes on from 0.
+    end = woke + 10
+    while time.monotonic() < end:
+        check(not s.a11y.find(p.pid, "alert"), "a reminder came after the sleep")
+        values = wait_for(lambda: bars(s, p.pid), "the bars")
+        since = time.monotonic() - woke
+        check(values[0] <= (since + 2) / 60 and values[1] <= (since + 2) / 90,
+              "the counts went on from before the sleep: %s, %.1f s after it" % (values, since))
+        time.sleep(0.2)
+    last = wait_for(lambda: bars(s, p.pid), "the bars")
+    check(last[0] > after[0] or last[0] > 0, "the micro-pause count stopped after the sleep: %s" % (last,))
+    s.screenshot(wid, "after-sleep.png")
+
+
+def focused(s, pid, within):
+    names = [n.get_name() for n in s.a11y.walk(within) if s.a11y.has(n, "FOCUSED")]
+    return names[0] if len(names) == 1 else None
+
+
+def members(s, node):
+    """The items a screen reader counts in node's group (MEMBER_OF)."""
+    for relation in node.get_relation_set():
+        if relation.get_relation_type() == s.a11y.Atspi.RelationType.MEMBER_OF:
+            return [relation.get_target(i).get_name() for i in range(relation.get_n_targets())]
+    return []
+
+
+def scenario_accessible(s, program):
+    """The dialogs as a screen reader and the keyboard meet them, driven
+    through the accessibility bus: each radio of the Intervals dialog is one
+    of the 4 items of its group; bevels and panels, which say nothing, are
+    not in the tree; Tab goes through the controls in the layout's tab
+    order; the dialogs are transient for the main window."""
+    p = s.program(program)
+    wid = main_window(s)
+    s.restore(wid)
+    s.a11y.press(wait_for(lambda: s.a11y.one(p.pid, "menu item", "Intervals"), "the Intervals menu item"))
+    dlg = dialog(s, p.pid, "Intervals")
+    did = wait_for(lambda: (s.managed("Intervals") or [None])[0], "the Intervals window")
+    check(s.prop_window(did, "WM_TRANSIENT_FOR") == int(wid), "the Intervals dialog is not transient for the main window")
+    for group in (["3", "4", "5", "6"], ["30", "40", "50", "60"]):
+        for name in group:
+            radio = s.a11y.one(p.pid, "radio button", name, within=dlg)
+            check(sorted(members(s, radio), key=lambda n: (len(n), n)) == group,
+                  "radio %s is one of %s" % (name, members(s, radio)))
+    silent = [(n.get_role_name(), n.get_name()) for n in s.a11y.walk(dlg)
+              if n.get_role_name() in ("drawing area", "redundant object")]
+    check(not silent, "the dialog's tree holds items that say nothing: %s" % silent)
+
+    # Tab from the first control in tab order: OK, Cancel, then each group
+    # at its selected item, and round again.
+    s.activate(did)
+    wait_for(lambda: focused(s, p.pid, dlg) == "OK", "OK to have the focus first")
+    order = ["OK"]
+    for _ in range(4):
+        before = order[-1]
+        s.keys("Tab")
+        order.append(wait_for(lambda: (focused(s, p.pid, dlg) or before) != before and focused(s, p.pid, dlg),
+                              "Tab to move on from %s" % before))
+    check(order == ["OK", "Cancel", "3", "30", "OK"], "Tab goes %s" % order)
+    s.keys("Escape")
+    wait_for(lambda: not s.a11y.find(p.pid, "dialog", "Intervals"), "Escape to close the dialog")
+
+    s.a11y.press(wait_for(lambda: s.a11y.one(p.pid, "menu item", "About"), "the About menu item"))
+    about = dialog(s, p.pid, "About")
+    aid = wait_for(lambda: (s.managed("About") or [None])[0], "the About window")
+    check(s.prop_window(aid, "WM_TRANSIENT_FOR") == int(wid), "the About box is not transient for the main window")
+    silent = [(n.get_role_name(), n.get_name()) for n in s.a11y.walk(about)
+              if n.get_role_name() in ("drawing area", "redundant object")]
+    check(not silent, "the About box's tree holds items that say nothing: %s" % silent)
+    # The box's Panel1 is no item of its own: its picture and labels sit in
+    # the window's client area, the one panel there is.
+    panels = [n for n in s.a11y.walk(about) if n.get_role_name() == "panel"]
+    check(len(panels) == 1, "the About box's tree holds %d panels" % len(panels))
+    check(set(s.a11y.texts(panels[0])) >= {"VelkTimer", "Version 1.00", "Copyright (C) Brackle"},
+          "the About box's labels are not in its client area")
+    s.activate(aid)
+    wait_for(lambda: focused(s, p.pid, about) == "OK", "OK to have the focus in the About box")
+    s.keys("Tab")
+    check(focused(s, p.pid, about) == "OK", "Tab left the About box's only control")
+    with open(os.path.join(s.out, "a11y-tree.txt"), "w") as f:
+        f.write(s.a11y.dump())
+    s.keys("Return")
+    wait_for(lambda: not s.a11y.find(p.pid, "dialog", "About"), "Enter to close the About box")
+    check(p.poll() is None, "the program ended")
+
+
+def layout_of(s, window):
+    """Role, name and place (relative to its window) of every item shown."""
+    Atspi = s.a11y.Atspi
+    out = []
+    for n in s.a11y.walk(window):
+        comp = n.get_component_iface() if s.a11y.has(n, "SHOWING") else None
+        if comp:
+            e = comp.get_extents(Atspi.CoordType.WINDOW)
+            out.append((n.get_role_name(), n.get_name(), e.x, e.y, e.width, e.height))
+    return out
+
+
+def settled_layout(s, window):
+    """layout_of, once two looks in a row agree: a window that has just
+    shown may still be placing its controls."""
+    last = [None]
+    def look():
+        now = layout_of(s, window)
+        same, last[0] = now == last[0], now
+        return now if same else None
+    return wait_for(look, "the window's controls to settle")
+
+
+def differing_pixels(s, a, b):
+    r = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True, env=s.env)
+    try:
+        return int(float(r.stderr.split()[0]))
+    except (ValueError, IndexError):
+        raise Failure("cannot compare %s with %s: %s" % (a, b, r.stderr))
+
+
+def locale_run(s, program, lang, tag):
+    """The main window and the Intervals dialog in one locale: their items'
+    places, and pictures of both."""
+    p = s.program(program, LANG=lang, LC_ALL=lang)
+    wid = main_window(s)
+    s.restore(wid)
+    frame = wait_for(lambda: s.a11y.one(p.pid, "frame", "Velk Timer"), "the main window")
+    s.activate(wid)
+    main = settled_layout(s, frame)
+    s.screenshot(wid, "main-%s.png" % tag)
+    s.a11y.press(wait_for(lambda: s.a11y.one(p.pid, "menu item", "Intervals"), "the Intervals menu item"))
+    dlg = dialog(s, p.pid, "Intervals")
+    did = wait_for(lambda: (s.managed("Intervals") or [None])[0], "the Intervals window")
+    s.activate(did)
+    wait_for(lambda: focused(s, p.pid, dlg) == "OK", "the dialog to have the focus")
+    intervals = settled_layout(s, dlg)
+    s.screenshot(did, "intervals-%s.png" % tag)
+    s.keys("Escape")
+    wait_for(lambda: not s.a11y.find(p.pid, "dialog", "Intervals"), "Escape to close the dialog")
+    s.desktop.stop_process(p)
+    wait_for(lambda: not s.x("xdotool", "search", "--pid", str(p.pid)).split(), "the program's windows to go")
+    return main, intervals
+
+
+def scenario_locale(lang):
+    def run(s, program):
+        """In a locale with a decimal comma (de_DE) or written right to left
+        (ar_EG) the program starts without a warning (the layout's font size
+        is read), and lays out and draws its main window and its Intervals
+        dialog exactly as in the C locale: same places, same pixels."""
+        check(re.search(r"^%s$" % re.escape(lang.replace("UTF-8", "utf8")), s.x("locale", "-a"), re.M),
+              "the locale %s is not generated (scripts/setup.sh does it)" % lang)
+        s.seed("[%s]\nMPInterval=100000\nRBInterval=100000\n" % KEY)  # bars stay at 0
+        c_main, c_dialog = locale_run(s, program, "C.UTF-8", "C")
+        main, dialog_ = locale_run(s, program, lang, lang)
+        check(main == c_main, "the main window is laid out differently in %s: %s, in C %s" % (lang, main, c_main))
+        check(dialog_ == c_dialog, "the dialog is laid out differently in %s: %s, in C %s" % (lang, dialog_, c_dialog))
+        for what in ("main", "intervals"):
+            n = differing_pixels(s, os.path.join(s.out, "%s-C.png" % what), os.path.join(s.out, "%s-%s.png" % (what, lang)))
+            check(n == 0, "%d pixels of the %s window differ from the C locale in %s" % (n, what, lang))
+    return run
+
+
+ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+ICONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "forms", "icons")
+
+
+def scenario_about_scaled(s, program):
+    """At GDK_SCALE=2 the About box draws the program's icon from the picture
+    drawn at 64 pixels, not from the 32-pixel one blown up."""
+    p = s.program(program, GDK_SCALE="2")
+    main_window(s)
+    s.a11y.press(wait_for(lambda: s.a11y.one(p.pid, "menu item", "About"), "the About menu item"))
+    dialog(s, p.pid, "About")
+    aid = wait_for(lambda: (s.managed("About") or [None])[0], "the About window")
+    shot = os.path.join(s.out, "about-box-2x.png")
+    s.screenshot(aid, "about-box-2x.png")
+    # The picture: 33 x 33 layout pixels at (8, 8) in the panel at (8, 8),
+    # so 66 x 66 screen pixels at (32, 32).
+    icon = os.path.join(s.out, "icon-2x.png")
+    s.x("convert", shot, "-crop", "66x66+32+32", "+repage", icon)
+    background = s.x("convert", shot, "-format", "%[pixel:p{20,20}]", "info:").strip()
+    def error(size):
+        ref = os.path.join(s.out, "icon-from-%d.png" % size)
+        s.x("convert", os.path.join(ICONS, "VelkTime-%d.png" % size), "-resize", "66x66!",
+            "-background", background, "-flatten", ref)
+        r = subprocess.run(["compare", "-metric", "RMSE", icon, ref, "null:"], capture_output=True, text=True)
+        return float(re.search(r"\(([\d.]+)\)", r.stderr).group(1))
+    from64, from32 = error(64), error(32)
+    check(from64 < from32 and from64 < 0.05,
+          "the icon is %.3f off the 64-pixel picture and %.3f off the 32-pixel one" % (from64, from32))
+    s.activate(aid)
+    s.keys("Return")
+    wait_for(lambda: not s.a11y.find(p.pid, "dialog", "About"), "Enter to close the About box")
+
+
+def icon_sizes(s, wid):
+    """The sizes of the pictures in a window's _NET_WM_ICON, as a panel reads them."""
+    text = s.x("xprop", "-id", wid, "-notype", "32c", "_NET_WM_ICON", timeout=30)
+    values = [int(v) for v in re.findall(r"\d+", text.partition("=")[2])]
+    sizes = []
+    while len(values) >= 2:
+        w, h = values[0], values[1]
+        sizes.append((w, h))
+        values = values[2 + w * h:]
+    return sizes
+
+
+def group_leader(s, wid):
+    m = re.search(r"group leader: (0x[0-9a-f]+)", s.props(wid, "WM_HINTS"))
+    return m and int(m.group(1), 16)
+
+
+def typist(s, path):
+    """Types into the focused window, in rounds of letters, Return, Space and
+    Escape (what dismisses a box), and says what the window should have got."""
+    sent = []
+    def round_():
+        s.x("xdotool", "type", "--delay", "20", "ab cd")
+        s.keys("Return", "space", "Escape")
+        sent.append("ab cd\n \x1b")
+    def received():
+        with open(path, "rb") as f:
+            return f.read().decode(errors="replace")
+    return round_, lambda: "".join(sent), received
+
+
+def scenario_desktop(s, program):
+    """On this desktop: the minimized program's taskbar entry is named
+    VelkTime and has the program's icon at every size (read as a panel reads
+    them); a reminder that comes while the user types in another window
+    leaves every key with that window and the focus there, stays open, above
+    and asking for attention, owned by the program's windows; made active,
+    Enter dismisses it. Restored, the title bar reads Velk Timer; a box over
+    it stays when it is minimized, and one over the Intervals dialog takes a
+    click."""
+    s.seed("[%s]\nMPInterval=3\nRBInterval=100000\n" % KEY)
+    typed = os.path.join(s.env["HOME"], "typed.txt")
+    s.desktop.spawn("xterm", ["xterm", "-title", "work", "-e", "sh", "-c", "stty -icanon; exec cat > " + typed])
+    xterm = wait_for(lambda: (s.managed("work") or [None])[0], "the xterm")
+    wait_for(lambda: os.path.exists(typed), "the xterm's shell")
+    s.activate(xterm)
+    wait_for(lambda: s.active_window() == int(xterm), "the xterm to have the focus")
+
+    p = s.program(program)
+    wid = main_window(s)
+    wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to start minimized")
+    # The panel's view of the entry: its name and its pictures.
+    check('"VelkTime"' in s.props(wid, "_NET_WM_NAME"),
+          "the minimized entry is not named VelkTime: " + s.props(wid, "_NET_WM_NAME"))
+    check('"VelkTime"' in s.props(wid, "_NET_WM_ICON_NAME"), "the icon name is not VelkTime")
+    sizes = icon_sizes(s, wid)
+    check(sizes == [(n, n) for n in ICON_SIZES], "the window's icons are %s" % sizes)
+    check(s.a11y.one(p.pid, "frame", "Velk Timer"), "a screen reader does not read the window as Velk Timer")
+
+    # Type while the reminder comes, and some more once it is there.
+    round_, sent, received = typist(s, typed)
+    end = time.monotonic() + TIMEOUT
+    while not box_windows(s) and time.monotonic() < end:
+        round_()
+    bids = box_windows(s)
+    check(bids, "no reminder box came")
+    bid = bids[-1]
+    for _ in range(3):
+        round_()
+    try:
+        wait_for(lambda: len(received()) >= len(sent()), "the typed keys to arrive in the xterm", timeout=10)
+    except Failure:
+        pass  # some went elsewhere: said below
+    check(received() == sent(), "keys went astray: sent %r, the xterm got %r" % (sent(), received()))
+    check(s.active_window() == int(xterm), "the reminder took the focus from the window the user types in")
+    check(box(s, p.pid, "Micro-pause"), "the reminder box is not open")
+    state = s.net_state(bid)
+    check("_NET_WM_STATE_ABOVE" in state, "the box is not kept above: " + state)
+    check("urgency hint bit is set" in s.props(bid, "WM_HINTS"), "the box does not ask for attention")
+    # Owned by the program's windows as a group while the main window is
+    # iconified (transient for the root window): above all of them, and
+    # not bringing the main window up with it.
+    root = int(re.search(r"Window id: (0x[0-9a-f]+)", s.x("xwininfo", "-root")).group(1), 16)
+    check(s.prop_window(bid, "WM_TRANSIENT_FOR") == root, "the box is not transient for the program's group")
+    check(group_leader(s, bid) == group_leader(s, wid), "the box is not in the main window's group")
+    check(s.wm_state(wid) == "Iconic", "the reminder restored the main window")
+    s.shot_root("desktop-reminder.png")
+
+    # The user switches to it: now Enter is for the box.
+    s.activate(bid)
+    wait_for(lambda: s.active_window() == int(bid), "the box to take the focus when activated")
+    wait_for(lambda: "urgency hint bit is set" not in s.props(bid, "WM_HINTS"), "the seen box to stop asking for attention")
+    s.keys("Return")
+    wait_for(lambda: not box_windows(s), "Enter to dismiss the activated box")
+    check(received() == sent(), "the xterm got keys meant for the box")
+
+    s.restore(wid)
+    wait_for(lambda: '"Velk Timer"' in s.props(wid, "_NET_WM_NAME"), "the restored window's title to read Velk Timer")
+    s.screenshot(wid, "main-window.png")
+    s.shot_root("desktop-restored.png")
+
+    # Over the shown main window the next box is owned the same way, and
+    # stays when the user minimizes the main window under it.
+    bid, alert = box(s, p.pid, "Micro-pause")
+    check(s.prop_window(bid, "WM_TRANSIENT_FOR") == root, "the box is not transient for the program's group")
+    check(group_leader(s, bid) == group_leader(s, wid), "the box is not in the main window's group")
+    s.shot_root("desktop-reminder-over-main.png")
+    s.x("xdotool", "windowminimize", wid)
+    wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to minimize")
+    check(s.viewable(bid) and s.wm_state(bid) == "Normal" and "_NET_WM_STATE_HIDDEN" not in s.net_state(bid),
+          "minimizing the main window took the box with it")
+    s.shot_root("desktop-reminder-main-minimized.png")
+    s.a11y.press(ok_button(s, p.pid, alert))
+    wait_for(lambda: not box_windows(s), "OK to dismiss the box")
+    s.restore(wid)
+
+    # A reminder over the open Intervals dialog disables it, and takes a
+    # click of the mouse on its OK; the dialog works on afterwards.
+    s.a11y.press(wait_for(lambda: s.a11y.one(p.pid, "menu item", "Intervals"), "the Intervals menu item"))
+    dlg = dialog(s, p.pid, "Intervals")
+    bid, alert = box(s, p.pid, "Micro-pause")
+    cancel = s.a11y.one(p.pid, "push button", "Cancel", within=dlg)
+    wait_for(lambda: not s.a11y.has(cancel, "SENSITIVE"), "the dialog to be disabled under the box")
+    s.shot_root("desktop-reminder-over-dialog.png")
+    e = ok_button(s, p.pid, alert).get_component_iface().get_extents(s.a11y.Atspi.CoordType.SCREEN)
+    s.x("xdotool", "mousemove", "--sync", str(e.x + e.width // 2), str(e.y + e.height // 2), "click", "1")
+    wait_for(lambda: not box_windows(s), "a click on OK to dismiss the box over the dialog")
+    wait_for(lambda: s.a11y.has(cancel, "SENSITIVE"), "the dialog to take input again")
+    s.activate(s.managed("Intervals")[0])
+    s.keys("Escape")
+    wait_for(lambda: not s.a11y.find(p.pid, "dialog", "Intervals"), "Escape to close the dialog")
+    check(p.poll() is None, "the program ended")
+
+
 SCENARIOS = {
     "first_run": scenario_first_run,
     "reminders": scenario_reminders,
     "bad_settings": scenario_bad_settings,
     "intervals": scenario_intervals,
+    "sleep": scenario_sleep,
+    "accessible": scenario_accessible,
+    "about_scaled": scenario_about_scaled,
+    "locale_de": scenario_locale("de_DE.UTF-8"),
+    "locale_ar": scenario_locale("ar_EG.UTF-8"),
+    "desktop_openbox": (scenario_desktop, "openbox"),
+    "desktop_tint2": (scenario_desktop, "openbox+tint2"),
+    "desktop_xfce": (scenario_desktop, "xfwm4+xfce4-panel"),
+    "desktop_mutter": (scenario_desktop, "mutter-x11"),
 }
 
 
@@ -481,8 +901,10 @@ def main():
     ap.add_argument("scenario", choices=sorted(SCENARIOS))
     args = ap.parse_args()
 
+    scenario, desktop = SCENARIOS[args.scenario] if isinstance(SCENARIOS[args.scenario], tuple) \
+        else (SCENARIOS[args.scenario], "openbox")
     started = time.monotonic()
-    with Desktop(args.out, desktop="openbox", a11y=True, env={"GTK_THEME": "Adwaita"}, clean_out=True) as d:
+    with Desktop(args.out, desktop=desktop, a11y=True, env={"GTK_THEME": "Adwaita"}, clean_out=True) as d:
         s = Session(d)
 
         def a11y_dump():
@@ -491,11 +913,16 @@ def main():
                 f.write(s.a11y.dump())
         d.on_failure(a11y_dump)
         try:
-            SCENARIOS[args.scenario](s, os.path.abspath(args.program))
+            scenario(s, os.path.abspath(args.program))
         except Failure as e:
             d.failure(str(e))
             print("FAIL: %s" % e, file=sys.stderr)
             return 1
+    # Whatever GTK or GLib complained about is a fault of ours to mend.
+    warnings = program_warnings(args.out)
+    if warnings:
+        print("FAIL: the program wrote warnings:\n  " + "\n  ".join(warnings), file=sys.stderr)
+        return 1
     print("%s passed in %.1f s" % (args.scenario, time.monotonic() - started))
     return 0
 

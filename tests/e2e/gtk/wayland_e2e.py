@@ -441,12 +441,20 @@ def layer_keyboard(s, program):
     check(not bad, "GTK complained:\n" + "\n".join(bad[:5]))
 
 
-def x_windows(s, pid, title):
-    """The managed X windows of process pid with this exact title (not
-    GTK's unmapped group leader, which carries the program's name too)."""
+def x_windows(s, pid, title, kind):
+    """The managed X windows of process pid with this exact title and
+    window type (NORMAL, DIALOG); not GTK's unmapped group leader, which
+    carries the program's name too."""
     ids = s.x("xdotool", "search", "--all", "--pid", str(pid), "--name", "^%s$" % re.escape(title)).split()
     return [i for i in ids if '"%s"' % title in s.x("xprop", "-id", i, "_NET_WM_NAME") and
-            "window state:" in s.x("xprop", "-id", i, "WM_STATE")]
+            "window state:" in s.x("xprop", "-id", i, "WM_STATE") and
+            "_NET_WM_WINDOW_TYPE_" + kind in s.x("xprop", "-id", i, "_NET_WM_WINDOW_TYPE")]
+
+
+def x_main_windows(s, pid):
+    """The main window: titled "Velk Timer", or while minimized "VelkTime",
+    the name its taskbar entry shows."""
+    return x_windows(s, pid, "Velk Timer", "NORMAL") + x_windows(s, pid, "VelkTime", "NORMAL")
 
 
 def with_xwayland(s, program):
@@ -457,7 +465,7 @@ def with_xwayland(s, program):
     check(s.env.get("DISPLAY") and s.env.get("WAYLAND_DISPLAY"), "the session offers not both")
     s.seed("[%s]\nMPInterval=2\nRBInterval=100\n" % KEY)
     p = s.program(program)
-    wid = wait_for(lambda: (x_windows(s, p.pid, "Velk Timer") or [None])[0], "the main window as an X window")
+    wid = wait_for(lambda: (x_main_windows(s, p.pid) or [None])[0], "the main window as an X window")
     check("Initial state is Iconic" in s.x("xprop", "-id", wid, "WM_HINTS"),
           "the main window does not ask to start iconified: " + s.x("xprop", "-id", wid, "WM_HINTS"))
     honours = s.offers["x_wm_honours"]
@@ -466,7 +474,7 @@ def with_xwayland(s, program):
         # shows.
         wait_for(lambda: s.wm_state(wid) == "Iconic", "the window manager to keep the main window iconic")
     box = alert(s, p.pid, "Micro-pause")
-    bid = wait_for(lambda: (x_windows(s, p.pid, "VelkTime") or [None])[0], "the box as an X window")
+    bid = wait_for(lambda: (x_windows(s, p.pid, "VelkTime", "DIALOG") or [None])[0], "the box as an X window")
     if honours:
         check("_NET_WM_STATE_ABOVE" in s.x("xprop", "-id", bid, "_NET_WM_STATE"),
               "the box is not kept above: " + s.x("xprop", "-id", bid, "_NET_WM_STATE"))
@@ -483,7 +491,7 @@ def with_xwayland(s, program):
     wait_for(lambda: s.a11y.one(p.pid, "frame", "Velk Timer"), "the main window under GDK_BACKEND=wayland")
     wait_for(lambda: requests(p, r'xdg_toplevel@\d+\.set_title\("Velk Timer"\)'),
              "the main window as a Wayland toplevel")
-    check(not x_windows(s, p.pid, "Velk Timer"), "GDK_BACKEND=wayland gave an X window")
+    check(not x_main_windows(s, p.pid), "GDK_BACKEND=wayland gave an X window")
     s.desktop.stop_process(p)
 
 

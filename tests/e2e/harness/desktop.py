@@ -103,6 +103,16 @@ DESKTOPS = {
     # An X server and no window manager.
     "bare": Kind(),
     "openbox": Kind(parts=(Part("openbox", ("openbox", "--sm-disable"), ready=wm_ready),)),
+    # Window managers with a real panel, and GNOME's window manager on X11;
+    # panels label an entry by its window's _NET_WM_NAME and draw its
+    # _NET_WM_ICON. xfce4-panel and mutter need the session bus.
+    "openbox+tint2": Kind(parts=(Part("openbox", ("openbox", "--sm-disable"), ready=wm_ready),
+                                 Part("tint2", ("tint2",), ready=shows_window("tint2")))),
+    "xfwm4+xfce4-panel": Kind(bus=True, parts=(
+        Part("xfwm4", ("xfwm4", "--compositor=off", "--sm-client-disable"), ready=wm_ready),
+        Part("xfce4-panel", ("xfce4-panel", "--sm-client-disable"), ready=shows_window("xfce4-panel")))),
+    "mutter-x11": Kind(bus=True, parts=(Part("mutter", ("mutter", "--x11", "--replace", "--sm-disable"),
+                                             ready=wm_ready),)),
 }
 
 

@@ -30,6 +30,11 @@ for dll in $dlls; do
     [[ $system_dlls == *" $dll "* ]] || bad "imports $dll, which Windows does not have"
 done
 
+# The clock that runs on while the computer sleeps, which tells a sleep from
+# a quiet minute (Windows Vista and later).
+awk '/DLL Name:/ { dll = toupper($3) } dll == "KERNEL32.DLL" && $NF == "GetTickCount64" { found = 1 } END { exit !found }' \
+    <<<"$headers" || bad "does not import GetTickCount64 from KERNEL32"
+
 # The manifest asks for the themed common controls and for DPI awareness.
 grep -aq 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' "$exe" || bad "no common controls 6 manifest"
 grep -aq '<dpiAware' "$exe" || bad "manifest without DPI awareness"

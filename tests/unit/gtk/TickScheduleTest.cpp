@@ -104,3 +104,25 @@ TEST(TickSchedule, ARemovedTimerIsGoneAndTheOthersKeepTheirOrder) {
     EXPECT_EQ(s.TakeDue(Second, a), c);
     EXPECT_EQ(s.TakeDue(Second, c), 0u);
 }
+
+TEST(TickSchedule, AProgramStoppedForMinutesGetsOneTickPerTimerNotTheMissedOnes) {
+    // Stopped (SIGSTOP) or descheduled: GLib's monotonic clock ran on, so
+    // hundreds of ticks of both timers are due at once when it continues.
+    TickSchedule s(20 * Ms);
+    auto mp = s.Add();
+    auto rb = s.Add();
+    s.Start(mp, 0, Second);
+    s.Start(rb, 3 * Ms, Second);
+    ASSERT_EQ(s.TakeDue(Second + 3 * Ms, 0), mp);
+    ASSERT_EQ(s.TakeDue(Second + 3 * Ms, mp), rb);
+
+    const std::int64_t woke = 491 * Second + 500 * Ms;
+    EXPECT_EQ(s.TakeDue(woke, 0), mp);
+    EXPECT_EQ(s.TakeDue(woke, mp), rb);
+    EXPECT_EQ(s.TakeDue(woke, rb), 0u);
+    EXPECT_EQ(s.TakeDue(woke, 0), 0u) << "a second dispatch at the same time fired again";
+    // Each goes on along its own grid from there.
+    EXPECT_EQ(s.NextDue(), 492 * Second + 3 * Ms);
+    EXPECT_EQ(s.TakeDue(492 * Second, 0), mp);
+    EXPECT_EQ(s.TakeDue(492 * Second, mp), 0u);
+}
