@@ -10,7 +10,7 @@ packages=(
   wine wine32:i386 fonts-wine
   xvfb openbox xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core python3-pyatspi
-  procps
+  procps strace
   dpkg-dev desktop-file-utils appstream lintian dex libgtk-3-bin gir1.2-gtk-3.0 python3-gi xterm
   librsvg2-bin librsvg2-common
   weston sway mutter xwayland grim x11-xserver-utils

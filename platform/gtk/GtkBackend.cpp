@@ -105,10 +105,13 @@ bool GtkBackend::ClaimInstance() {
     bool first = instance_->Claim([] { native::ShowRequested(); },
                                   [](const std::exception& E) { native::ShowError(E); });
     // A launcher shows this start as busy until it maps a window, and it
-    // maps none: tell it the start is over, before the program ends.
+    // maps none: tell it the start is over, before the program ends. A
+    // flush is not enough: an X server that sees the connection closed
+    // before it has read what was flushed drops it (Xorg does, when it is
+    // slow to get to this client), so wait until the server has answered.
     if (!first) {
         gdk_notify_startup_complete();
-        gdk_display_flush(gdk_display_get_default());
+        gdk_display_sync(gdk_display_get_default());
     }
     return first;
 }

@@ -4,7 +4,8 @@ holds, what lintian and the desktop's validators say of it, and the program
 started from its files (unpacked with dpkg-deb -x into a private root) the
 ways a desktop starts it: the menu entry (gtk-launch, by desktop id), the
 login (dex, a real XDG autostart runner), and a second start beside a running
-copy, with and without a session bus, and after the first was killed.
+copy, with and without a session bus, on an X server too slow to keep up,
+and after the first was killed.
 
     package_e2e.py --deb FILE --app-id ID --out DIR [--build-dir DIR] SCENARIO
 
@@ -152,6 +153,29 @@ def one_window(s, exe):
     check(os.readlink("/proc/%d/exe" % pid) == exe, "the window belongs to %s, not %s"
           % (os.readlink("/proc/%d/exe" % pid), exe))
     return wid, pid
+
+
+class StartupMessages:
+    """Startup-notification messages as the desktop's launchers see them:
+    sent to the root window, shown by xev."""
+
+    def __init__(self, s):
+        self.s = s
+        self.log = os.path.join(s.out, "xev.log")
+        s.desktop.spawn("xev", ["xev", "-root", "-event", "property"])
+        wait_for(self._listening, "xev to listen")
+
+    def _sees(self, what):
+        with open(self.log) as f:
+            return f.read().count(what)
+
+    def _listening(self):
+        self.s.x("xprop", "-root", "-f", "_VELK_PROBE", "8s", "-set", "_VELK_PROBE", "1")
+        return self._sees("(_VELK_PROBE)")
+
+    def count(self):
+        """How many have begun so far."""
+        return self._sees("(_NET_STARTUP_INFO_BEGIN)")
 
 
 def is_active(s, wid):
@@ -383,21 +407,12 @@ def scenario_second_start(s, u):
     # The user works in another window.
     s.desktop.spawn("xterm", ["xterm", "-title", "work"])
     work = wait_for(lambda: (s.managed("work") or [None])[0], "the xterm")
-    # Startup-notification messages go to the root window; xev shows them.
-    xev_log = os.path.join(s.out, "xev.log")
-    s.desktop.spawn("xev", ["xev", "-root", "-event", "property"])
-    def xev_sees(what):
-        with open(xev_log) as f:
-            return f.read().count(what)
-    def listening():
-        s.x("xprop", "-root", "-f", "_VELK_PROBE", "8s", "-set", "_VELK_PROBE", "1")
-        return xev_sees("(_VELK_PROBE)")
-    wait_for(listening, "xev to listen")
+    startup = StartupMessages(s)
 
     for attempt in ("first", "again"):
         s.activate(work)
         wait_for(lambda: is_active(s, work), "the xterm to have the focus")
-        messages = xev_sees("(_NET_STARTUP_INFO_BEGIN)")
+        messages = startup.count()
         # As a launcher starts it, with a startup-notification id.
         env = dict(s.env, DESKTOP_STARTUP_ID="velk-second-%s_TIME0" % attempt)
         second = s.desktop.spawn("second", [u.bin], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -409,7 +424,7 @@ def scenario_second_start(s, u):
         wait_for(lambda: s.wm_state(wid) == "Normal" and s.viewable(wid), "the first copy's window to be restored")
         wait_for(lambda: is_active(s, wid), "the first copy's window to have the focus")
         # The launcher's busy cursor ends: the second start said it is over.
-        wait_for(lambda: xev_sees("(_NET_STARTUP_INFO_BEGIN)") > messages, "the startup-complete message")
+        wait_for(lambda: startup.count() > messages, "the startup-complete message")
         check(first.poll() is None, "the first copy ended")
         check(windows(s) == [(wid, pid)], "another main window: %s" % windows(s))
         check(not box_windows(s), "a box showed")
@@ -420,6 +435,29 @@ def scenario_second_start(s, u):
         # Minimized again, as the user leaves it.
         s.x("xdotool", "windowminimize", "--sync", wid)
         wait_for(lambda: s.wm_state(wid) == "Iconic", "the window to minimize again")
+
+
+def scenario_second_start_busy(s, u):
+    """Second starts on a machine too busy for the X server to keep up (see
+    BUSY_X): each still ends with status 0 and ends the launcher's startup
+    notification. An X server that finds a connection closed before it has
+    read the last requests sent on it drops them, so a copy that only
+    flushed its message before ending left the busy cursor spinning."""
+    first = s.desktop.spawn("first", [u.bin])
+    one_window(s, u.bin)
+    startup = StartupMessages(s)
+    for attempt in range(3):
+        messages = startup.count()
+        env = dict(s.env, DESKTOP_STARTUP_ID="velk-busy-%d_TIME0" % attempt)
+        second = s.desktop.spawn("second", [*SLOW_WRITES, u.bin], env=env, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT)
+        try:
+            out = second.communicate(timeout=TIMEOUT)[0].decode()
+        except subprocess.TimeoutExpired:
+            raise Failure("the second start (%d) did not end" % attempt)
+        check(second.returncode == 0, "the second start (%d) ended with %d: %s" % (attempt, second.returncode, out))
+        wait_for(lambda: startup.count() > messages, "the startup-complete message of start %d" % attempt)
+        check(first.poll() is None, "the first copy ended")
 
 
 def scenario_killed(s, u):
@@ -448,12 +486,23 @@ PLAIN = {
     "lintian": scenario_lintian,
     "validators": scenario_validators,
 }
+# What a busy machine does now and then, made to happen nearly every time:
+# Xvfb runs under strace, which holds back each of its waits for its
+# clients by 10 ms, and the second copy under strace, which holds back each
+# of its writes by 2 ms. So the server has looked for more from the second
+# copy and found nothing before its last requests come, and looks again
+# only once it has ended.
+BUSY_X = ("strace", "-qq", "-o", "/dev/null", "-e", "trace=epoll_wait,epoll_pwait",
+          "-e", "inject=epoll_wait,epoll_pwait:delay_enter=10000")
+SLOW_WRITES = ("strace", "-qq", "-o", "/dev/null", "-e", "trace=writev,write", "-e",
+               "inject=writev,write:delay_enter=2000")
 DESKTOP = {
-    # name: (scenario, with a session bus)
+    # name: (scenario, with a session bus[, the X server's wrapper])
     "menu_entry": (scenario_menu_entry, True),
     "autostart": (scenario_autostart, False),
     "second_start_bus": (scenario_second_start, True),
     "second_start_nobus": (scenario_second_start, False),
+    "second_start_busy": (scenario_second_start_busy, False, BUSY_X),
     "killed": (scenario_killed, False),
 }
 
@@ -471,10 +520,10 @@ def main():
     tmp = os.path.realpath(tempfile.mkdtemp(prefix="velk-package-"))
     try:
         if args.scenario in DESKTOP:
-            fn, bus = DESKTOP[args.scenario]
+            fn, bus, *x_wrapper = DESKTOP[args.scenario]
             u = Unpacked(deb, args.app_id, tmp)
             with Desktop(args.out, desktop="openbox", bus=bus, env=dict(u.env(), GTK_THEME="Adwaita"),
-                         clean_out=True) as d:
+                         clean_out=True, x_wrapper=x_wrapper[0] if x_wrapper else ()) as d:
                 try:
                     fn(Session(d), u)
                 except Failure as e:

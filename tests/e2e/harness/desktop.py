@@ -10,6 +10,7 @@ ends. Logs and screenshots go to the test's out/ folder and stay there.
         d.screenshot("main-window.png")
 """
 
+import contextlib
 import os
 import re
 import select
@@ -125,7 +126,7 @@ class Child:
 
 class Desktop:
     def __init__(self, out, desktop="openbox", bus=False, a11y=False, locale=None, screen="1024x768x24",
-                 env=None, clean_out=False):
+                 env=None, clean_out=False, x_wrapper=()):
         if desktop not in DESKTOPS:
             raise DesktopError("no desktop %r; known: %s" % (desktop, ", ".join(sorted(DESKTOPS))))
         self.kind = DESKTOPS[desktop]
@@ -135,6 +136,9 @@ class Desktop:
         self.a11y = a11y
         self.locale = locale
         self.screen = screen
+        # A command the X server runs under, as its child (e.g. strace,
+        # to make it slow to get to its clients).
+        self.x_wrapper = tuple(x_wrapper)
         self.extra_env = dict(env or {})
         self.clean_out = clean_out
         self.children = []  # stopped in reverse order
@@ -143,6 +147,8 @@ class Desktop:
         self.root = None
         self._old_signals = {}
         self._signalled = None
+        self._holding = False  # a stop signal now waits for the end of a spawn
+        self._held = None
         self._lock = threading.Lock()
 
     # life cycle
@@ -258,8 +264,8 @@ class Desktop:
     def _start_x(self):
         r, w = os.pipe()
         try:
-            self.spawn("xvfb", ["Xvfb", "-displayfd", str(w), "-screen", "0", self.screen, "-nolisten", "tcp",
-                                "-noreset"], pass_fds=(w,))
+            self.spawn("xvfb", [*self.x_wrapper, "Xvfb", "-displayfd", str(w), "-screen", "0", self.screen,
+                                "-nolisten", "tcp", "-noreset"], pass_fds=(w,))
         finally:
             os.close(w)
         # Xvfb picks a free display and writes its number once it accepts
@@ -325,10 +331,11 @@ class Desktop:
         else:
             f = None
         kw.setdefault("stdin", subprocess.DEVNULL)
-        p = subprocess.Popen(argv, env=self.env if env is None else env, start_new_session=True, **kw)
-        with self._lock:
-            self.children.append(Child(name, p, list(argv), f))
-        self.log("started %s (pid %d): %s" % (name, p.pid, " ".join(map(str, argv))))
+        with self._signals_held():
+            p = subprocess.Popen(argv, env=self.env if env is None else env, start_new_session=True, **kw)
+            with self._lock:
+                self.children.append(Child(name, p, list(argv), f))
+            self.log("started %s (pid %d): %s" % (name, p.pid, " ".join(map(str, argv))))
         return p
 
     def stop_process(self, p):
@@ -448,9 +455,30 @@ class Desktop:
 
         def stop(signum, frame):
             self._signalled = signum
+            if self._holding:
+                self._held = signum
+                return
             raise SystemExit(128 + signum)
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             self._old_signals[sig] = signal.signal(sig, stop)
+
+    @contextlib.contextmanager
+    def _signals_held(self):
+        """A stop signal that comes while a process is being started takes
+        effect once it is tracked: a process that has started (it may
+        already have said so to the test) but is not on the list yet would
+        never be stopped."""
+        if threading.current_thread() is not threading.main_thread():
+            yield  # signals go to the main thread only
+            return
+        self._holding = True
+        try:
+            yield
+        finally:
+            self._holding = False
+            held, self._held = self._held, None
+            if held:
+                raise SystemExit(128 + held)
 
     def _restore_signals(self):
         for sig, old in self._old_signals.items():

@@ -15,6 +15,7 @@ import sys
 import tempfile
 import time
 import unittest
+from unittest import mock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
@@ -94,6 +95,34 @@ class DesktopTest(unittest.TestCase):
         self.assertTrue(wait_gone(stubborn.pid, 1), "a process that ignores SIGTERM was left running")
         self.assertTrue(wait_gone(orphan, 1), "what a process left in its group was left running")
         self.assertEqual(group_members(left.pid), [])
+
+    def test_stop_signal_while_starting_a_process(self):
+        # A runner's timeout that comes just after a process has started,
+        # before the harness has it on its list: it is stopped all the same.
+        started = []
+        real_popen = subprocess.Popen
+
+        def popen_then_signal(*args, **kw):
+            p = real_popen(*args, **kw)
+            started.append(p)
+            os.kill(os.getpid(), signal.SIGTERM)
+            return p
+        try:
+            with self.assertRaises(SystemExit) as stopped:
+                with Desktop(self.out(), desktop="none", clean_out=True) as d:
+                    with mock.patch.object(desktop_module.subprocess, "Popen", popen_then_signal):
+                        d.spawn("program", ["sleep", "300"])
+                    self.fail("the signal did not stop the test")
+            self.assertEqual(stopped.exception.code, 128 + signal.SIGTERM)
+            self.assertEqual(len(started), 1)
+            self.assertTrue(wait_gone(started[0].pid, 1), "a process started as the signal came was left running")
+            with open(os.path.join(self.out(), "failure.log")) as f:
+                self.assertIn("stopped by SIGTERM", f.read())
+        finally:
+            for p in started:
+                if p.poll() is None:
+                    p.kill()
+                    p.wait()
 
     def test_failure_keeps_screenshot_and_log(self):
         dumped = []
