@@ -9,13 +9,8 @@ namespace gtkb {
 // The widget stands for the bevel in the peer and is never shown.
 BevelWidget::BevelWidget(FormWindow& Window, TBevel& Bevel)
     : WidgetOf(Window, Bevel, gtk_drawing_area_new(), true), bevel_(Bevel) {
-    g_object_ref_sink(Widget());
-    window_.KeepUntilDestroyed(Widget());
-    // Before the GtkFixed draws its children: beneath them.
-    g_signal_connect(ParentFixed(), "draw", G_CALLBACK(OnDraw), this);
+    DrawOnParent(G_CALLBACK(OnDraw), this);
 }
-
-BevelWidget::~BevelWidget() { g_signal_handlers_disconnect_by_data(ParentFixed(), this); }
 
 void BevelWidget::SetBounds(const TRect& Bounds) {
     ApplyBounds(Bounds);

@@ -13,9 +13,7 @@ namespace gtkb {
 class BevelWidget : public WidgetOf<ControlPeer> {
 public:
     BevelWidget(FormWindow& Window, TBevel& Bevel);
-    ~BevelWidget() override;
 
-    bool DrawnOnParent() const override { return true; }
     void SetBounds(const TRect& Bounds) override;
     void SetVisible(bool Visible) override;
 

@@ -16,13 +16,8 @@ double EdgeBR(TBevelCut cut) { return cut == bvRaised ? Shadow : Highlight; }
 // The widget stands for the panel in the peer and is never shown.
 PanelWidget::PanelWidget(FormWindow& Window, TPanel& Panel)
     : WidgetOf(Window, Panel, gtk_fixed_new(), false), panel_(Panel) {
-    g_object_ref_sink(Widget());
-    window_.KeepUntilDestroyed(Widget());
-    // Before the GtkFixed draws its children: beneath them.
-    g_signal_connect(ParentFixed(), "draw", G_CALLBACK(OnDraw), this);
+    DrawOnParent(G_CALLBACK(OnDraw), this);
 }
-
-PanelWidget::~PanelWidget() { g_signal_handlers_disconnect_by_data(ParentFixed(), this); }
 
 void PanelWidget::SetBounds(const TRect& Bounds) {
     ApplyBounds(Bounds);

@@ -13,10 +13,8 @@ namespace gtkb {
 class PanelWidget : public WidgetOf<ControlPeer> {
 public:
     PanelWidget(FormWindow& Window, TPanel& Panel);
-    ~PanelWidget() override;
 
     GtkWidget* Container() const override { return ParentFixed(); }
-    bool DrawnOnParent() const override { return true; }
     void SetBounds(const TRect& Bounds) override;
     void SetEnabled(bool Enabled) override;
     void SetVisible(bool Visible) override;

@@ -23,6 +23,14 @@ WidgetPeer::~WidgetPeer() {
     // The widget goes with its window; nothing it signals may reach this
     // peer any more.
     g_signal_handlers_disconnect_matched(widget_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+    if (drawData_) g_signal_handlers_disconnect_by_data(parent_, drawData_);
+}
+
+void WidgetPeer::DrawOnParent(GCallback Draw, gpointer Self) {
+    g_object_ref_sink(widget_);
+    window_.KeepUntilDestroyed(widget_);
+    g_signal_connect(parent_, "draw", Draw, Self);
+    drawData_ = Self;
 }
 
 int WidgetPeer::Px(int LayoutPixels) const { return Gtk().Px(LayoutPixels); }

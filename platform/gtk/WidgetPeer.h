@@ -36,7 +36,7 @@ public:
     // Drawn on its parent's GtkFixed rather than placed there, so that a
     // screen reader meets no empty item for a bevel or panel: the widget is
     // never shown. A panel's controls are placed on the same GtkFixed.
-    virtual bool DrawnOnParent() const { return false; }
+    bool DrawnOnParent() const { return drawData_ != nullptr; }
     // Whether it shows and takes input: itself and the panels it is on.
     bool Showing() const;
     bool Enabled() const;
@@ -49,6 +49,10 @@ public:
     virtual bool WantsHeading() const { return false; }
 
 protected:
+    // Makes this peer one drawn on its parent: its widget is kept for the
+    // window's life but never placed, and Draw(Self) runs before the parent's
+    // GtkFixed draws its children, so the drawing lies beneath them.
+    void DrawOnParent(GCallback Draw, gpointer Self);
     void ApplyBounds(const TRect& Bounds);
     void ApplyEnabled(bool Enabled);
     void ApplyVisible(bool Visible);
@@ -65,6 +69,7 @@ private:
     GtkWidget* parent_;
     bool graphic_;
     bool placed_ = false;
+    gpointer drawData_ = nullptr;  // what the parent's draw handler is given
     TRect layout_;
     std::array<int, 4> shown_{};  // left, top, width, height on screen
 };
