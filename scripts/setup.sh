@@ -18,6 +18,9 @@ packages=(
   # other desktops the GTK program is tried on: panels, window managers,
   # and the locales below (xterm above is the window typed into)
   tint2 fluxbox xfwm4 xfce4-panel locales
+  # GIO's remote-file module, as every GNOME, Cinnamon or MATE desktop has
+  # it: the program must not start its daemon nor its threads
+  gvfs
 )
 
 # Locales the end-to-end tests run the program in: one with a decimal comma,
