@@ -17,6 +17,7 @@
 #include "TForm.h"
 #include "TMainMenu.h"
 #include "TMenuItem.h"
+#include "WindowIcon.h"
 
 namespace gtkb {
 
@@ -203,7 +204,9 @@ void FormWindow::FitText(GtkWidget* Label, const std::string& Text, int Width) {
     double px = owner_.FontPixels(form_.Font);
     PangoFontDescription* font = pango_font_description_new();
     pango_font_description_set_family(font, owner_.FontFamilies(form_.Font).c_str());
-    PangoLayout* layout = gtk_widget_create_pango_layout(Label, Text.c_str());
+    // Measured in the window's context: the label is not in the window yet,
+    // and its own context would load the toolkit's default face as well.
+    PangoLayout* layout = gtk_widget_create_pango_layout(window_, Text.c_str());
     double size = px;
     for (; size > px * SmallestFont; size -= 0.25) {
         pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
@@ -287,7 +290,16 @@ void FormWindow::Show(bool Modal) {
     }
     // Enter presses the default button: mark it as such for the theme.
     if (default_) gtk_window_set_default(win, default_);
+    Realize();
     gtk_widget_show(window_);
+}
+
+void FormWindow::Realize() {
+    if (gtk_widget_get_realized(window_)) return;
+    gtk_widget_realize(window_);
+    // The program's icon at each size, for panels and docks to draw the one
+    // they need without scaling.
+    WindowIcon::Give(window_);
 }
 
 void FormWindow::Hide() {
@@ -306,6 +318,7 @@ void FormWindow::Iconify() {
     if (!gtk_widget_get_visible(window_)) {
         // Mapped with the initial state iconic: the window never flashes up.
         iconifyPending_ = true;
+        Realize();
         ShowTitle();
         gtk_widget_show(window_);
     }
@@ -316,6 +329,7 @@ void FormWindow::Restore() {
     iconified_ = false;
     ShowTitle();
     gtk_window_deiconify(Window());
+    Realize();
     gtk_widget_show(window_);
     gtk_window_present_with_time(Window(), gtk_get_current_event_time());
 }

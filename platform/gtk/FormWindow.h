@@ -65,6 +65,8 @@ public:
     void FitText(GtkWidget* Label, const std::string& Text, int Width);
 
 private:
+    // Realizes the window, once, with what it carries from the start.
+    void Realize();
     GtkWidget* BuildMenuBar();
     GtkWidget* BuildMenuItem(TMenuItem& Item);
     void LinkHeadings();

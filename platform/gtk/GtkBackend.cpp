@@ -19,6 +19,7 @@
 #include "Native.h"
 #include "SingleInstance.h"
 #include "TForm.h"
+#include "WindowIcon.h"
 #include "WindowIcons.h"
 
 Backend& CurrentBackend() { return gtkb::Gtk(); }
@@ -90,12 +91,6 @@ void GtkBackend::Initialize() {
     double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
     scale_ = dpi > 0 ? dpi / 96.0 : 1.0;
     LoadStyle();
-    // Every window, boxes too, carries the program's icon at each size, so
-    // that panels and docks draw the one they need without scaling.
-    GList* icons = nullptr;
-    for (std::size_t i = 0; i < WindowIconCount; ++i) icons = g_list_append(icons, Decode(WindowIcons[i]));
-    gtk_window_set_default_icon_list(icons);
-    g_list_free(icons);  // the pictures stay in pictures_
 }
 
 bool GtkBackend::ClaimInstance() {
@@ -380,6 +375,15 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
         }
     }
     atk_object_set_role(gtk_widget_get_accessible(box), ATK_ROLE_ALERT);
+    // Every window, boxes too, carries the program's icon at each size, so
+    // that panels and docks draw the one they need without scaling.
+    gtk_widget_realize(box);
+    try {
+        WindowIcon::Give(box);
+    } catch (...) {
+        gtk_widget_destroy(box);
+        throw;
+    }
 
     GtkWidget* vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
     gtk_container_set_border_width(GTK_CONTAINER(vbox), 12);
