@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <malloc.h>
+
 #include <fontconfig/fontconfig.h>
 #include <gdk/gdkx.h>
 
@@ -320,6 +322,11 @@ void BoxActive(GObject* Box, GParamSpec*, gpointer) {
     if (gtk_window_is_active(GTK_WINDOW(Box))) gtk_window_set_urgency_hint(GTK_WINDOW(Box), FALSE);
 }
 
+gboolean ReleaseFreedMemory(gpointer) {
+    malloc_trim(0);
+    return G_SOURCE_REMOVE;
+}
+
 // Marks Box, on X11, as transient for its whole window group.
 void TransientForGroup(GtkWidget* Box) {
     gtk_widget_realize(Box);
@@ -343,6 +350,10 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
     gtk_window_set_resizable(window, FALSE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+    // In the main window's font: a font of its own would stay loaded, some
+    // 600 KiB, once the first box is gone.
+    if (TForm* main = MainForm())
+        gtk_style_context_add_class(gtk_widget_get_style_context(box), FontClass(main->Font).c_str());
     // A system-modal box must reach the user over whatever they work in.
     if (Flags & MB_SYSTEMMODAL) KeepAbove::Apply(window);
     // On X11 it comes by itself, on a timer, while the user types
@@ -428,6 +439,9 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
     ProcessMessages([&state] { return state.Done; });
     if (uninvited) gtk_grab_remove(box);
     gtk_widget_destroy(box);
+    // What the box's widgets, styles and text took is free again, but in
+    // between blocks still in use: give the pages back once the loop is idle.
+    g_idle_add_full(G_PRIORITY_LOW, ReleaseFreedMemory, nullptr, nullptr);
     return IDOK;
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 // Items moved per request: small enough for any X server's request size and
 // for malloc to keep no large block, large enough for few round trips.
-constexpr long Piece = 16 * 1024;
+constexpr long Piece = 8 * 1024;
 
 // The icon as _NET_WM_ICON holds it: for each size, width, height and the
 // rows of non-premultiplied ARGB pixels, one per item (a long, to Xlib).
