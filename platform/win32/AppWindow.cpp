@@ -1,6 +1,7 @@
 #include "AppWindow.h"
 
 #include "Exception.h"
+#include "Identity.h"
 #include "Native.h"
 #include "Win32Backend.h"
 
@@ -18,7 +19,7 @@ bool OfThisProgram(HWND Window) {
 
 }  // namespace
 
-const wchar_t* const AppWindow::ClassName = L"VelkTimeApp";
+const wchar_t* const AppWindow::ClassName = identity::AppWindowClass;
 
 void AppWindow::Create(const std::wstring& Title) {
     HICON icon = owner_.AppIcon();
