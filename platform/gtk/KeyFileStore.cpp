@@ -28,18 +28,35 @@ std::string Owned(gchar* Text) {
     return result;
 }
 
+// Reads the whole file, whatever its size. Only a regular file is read: what
+// else a path may end at (a FIFO, whose open would wait for a writer; a
+// device such as /dev/zero, which never ends; a socket or a folder) counts
+// as a file that cannot be read, so that it is neither waited on nor read
+// without bound, nor ever written through.
 Loaded Load(const std::string& File, KeyFileText& Out) {
-    gchar* data = nullptr;
-    gsize length = 0;
-    GError* error = nullptr;
-    if (!g_file_get_contents(File.c_str(), &data, &length, &error)) {
-        Loaded why = error->domain == G_FILE_ERROR && error->code == G_FILE_ERROR_NOENT ? Loaded::Absent : Loaded::Unreadable;
-        g_error_free(error);
-        Out = KeyFileText();
-        return why;
+    Out = KeyFileText();
+    int fd = open(File.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT ? Loaded::Absent : Loaded::Unreadable;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return Loaded::Unreadable;
     }
-    Out = KeyFileText(std::string(data, length));
-    g_free(data);
+    std::string data;
+    data.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            return Loaded::Unreadable;
+        }
+        if (n == 0) break;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    Out = KeyFileText(std::move(data));
     return Out.Parses() ? Loaded::Ok : Loaded::Unparsable;
 }
 
