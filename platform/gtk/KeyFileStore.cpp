@@ -129,8 +129,9 @@ public:
         std::optional<std::string> text = text_.Value(group_, Name);
         if (!text) return TReadStatus::Missing;
         // Blanks after the number are as invisible in an editor as those
-        // before it, which the key file already drops.
-        std::size_t end = text->find_last_not_of(" \t");
+        // before it, which the key file already drops; so is a carriage
+        // return that ends the file.
+        std::size_t end = text->find_last_not_of(" \t\r");
         text->erase(end == std::string::npos ? 0 : end + 1);
         gint64 number = 0;
         if (!g_ascii_string_to_signed(text->c_str(), 10, INT32_MIN, INT32_MAX, &number, nullptr))

@@ -128,7 +128,7 @@ TEST_F(KeyFileStoreTest, AFirstSaveCreatesAPrivateFolderAndAGroupNamedByTheKeyPa
 
 TEST_F(KeyFileStoreTest, OnlyADecimalSigned32BitNumberReadsAsAnInteger) {
     Put("[" + Key + "]\nA=-2147483648\nB=2147483647\nC=  42\nD=junk\nE=2147483648\nF=0x10\nG=\nH=12abc\nI=1.5\n"
-        "J=\t180 \t\nK=12 3\nL= \t \nM=-7\r\nN=+5\n");
+        "J=\t180 \t\nK=12 3\nL= \t \nM=-7\r\nN=+5\nO=9\r");
     std::int32_t v = 0;
     EXPECT_EQ(Read("A", v), TReadStatus::Ok);
     EXPECT_EQ(v, INT32_MIN);
@@ -142,6 +142,8 @@ TEST_F(KeyFileStoreTest, OnlyADecimalSigned32BitNumberReadsAsAnInteger) {
     EXPECT_EQ(v, -7);
     EXPECT_EQ(Read("N", v), TReadStatus::Ok);
     EXPECT_EQ(v, 5);
+    EXPECT_EQ(Read("O", v), TReadStatus::Ok);  // the last line's carriage return, with no line feed after it
+    EXPECT_EQ(v, 9);
     for (const char* name : {"D", "E", "F", "G", "H", "I", "K", "L"})
         EXPECT_EQ(Read(name, v), TReadStatus::WrongType) << name;
     EXPECT_EQ(Read("MPInterval", v), TReadStatus::Missing);
@@ -452,7 +454,15 @@ INSTANTIATE_TEST_SUITE_P(
         Edit{"DosLineEndsStay", "# n\r\n" + G + "\r\nMPInterval=180\r\n",
              "# n\r\n" + G + "\r\nMPInterval=300\r\nRBInterval=3000\r\n"},
         Edit{"AByteOrderMarkIsKept", Bom + G + "\nMPInterval=180\nRBInterval=1800\n", Bom + Pair(300, 3000)},
-        Edit{"AByteOrderMarkAloneIsKept", Bom, Bom + Pair(300, 3000)}),
+        Edit{"AByteOrderMarkAloneIsKept", Bom, Bom + Pair(300, 3000)},
+        // A carriage return with no line feed after it ends the last line's
+        // text, not its break: it stays, and a line added after it keeps it.
+        Edit{"ACarriageReturnEndingAnotherGroupsLastLineStays", "[Other]\nk=v\r",
+             "[Other]\nk=v\r\r\n\n" + G + "\nMPInterval=300\nRBInterval=3000\n"},
+        Edit{"ACarriageReturnEndingTheGroupsLastEntryStays", G + "\nMPInterval=180\nx=1\r",
+             G + "\nMPInterval=300\nx=1\r\r\nRBInterval=3000"},
+        Edit{"ACarriageReturnEndingARewrittenValueGoesWithIt", G + "\nMPInterval=180\nRBInterval=1800\r",
+             G + "\nMPInterval=300\nRBInterval=3000"}),
     [](const auto& info) { return std::string(info.param.Case); });
 
 TEST_F(KeyFileStoreTest, AByteOrderMarkReadsAsIfItWereAbsent) {
