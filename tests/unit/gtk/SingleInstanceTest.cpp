@@ -357,6 +357,9 @@ TEST_F(SingleInstanceTest, AFloodOfConnectionsThatNeverAskLeavesTheFirstCopyTimi
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_LT(first.OpenFiles(), 64) << "the first copy holds the flood";
 
+    // Those it took and that never ask are dropped in time: a start while
+    // the flood still holds on is answered.
+    EXPECT_EQ(LaterStart(":7", 8000), "asked");
     for (int fd : flood) close(fd);
     EXPECT_EQ(LaterStart(":7"), "asked");
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
