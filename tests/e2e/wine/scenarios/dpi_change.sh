@@ -42,27 +42,39 @@ start_at() {
 }
 
 
+# Bars that stay at 0, so that every screenshot of the main window is alike.
+reg add "$VELK_KEY" /v MPInterval /t REG_DWORD /d 100000 /f
+reg add "$VELK_KEY" /v RBInterval /t REG_DWORD /d 100000 /f
 declare -A want
 for dpi in 144 192; do
     start_at "$dpi"
     want[main$dpi]=$(layout "Velk Timer")
+    client_shot "Velk Timer" "main-start-$dpi"
     open_dialog Intervals "&Settings" "&Intervals"
     want[Intervals$dpi]=$(layout Intervals)
     close_dialog Intervals Cancel
     open_dialog About "&Help" "&About"
     want[About$dpi]=$(layout About)
-    client_shot About "about-start-$dpi"
+    client_shot About "About-start-$dpi"
     close_dialog About OK
     close_program "Velk Timer" 20
     log "started at $dpi dpi: ${want[main$dpi]//$'\n'/; }"
 done
 
-# Moved 96 -> 144 -> 192: the same as a start at each.
+# Moved 96 -> 144 -> 192: the same as a start at each, in its layout and
+# drawn pixel for pixel (the font of every control, the bevels, the icon's
+# picture for that scale). Not the Intervals dialog's pixels: Wine draws a
+# radio button's circle at the resolution it started with, where Windows
+# draws it at the window's.
 check() {
-    local got
+    local got differ
     got=$(layout "$1")
     [ "$got" = "${want[$2$3]}" ] ||
         fail "$1 after WM_DPICHANGED to $3 dpi differs from a start at $3:"$'\n'"$(diff <(echo "${want[$2$3]}") <(echo "$got"))"
+    [ "$2" != Intervals ] || { log "$1 at $3 dpi laid out as at a start there"; return; }
+    client_shot "$1" "$2-moved-$3"
+    differ=$(compare -metric AE "$VELK_OUT/$2-start-$3.png" "$VELK_OUT/$2-moved-$3.png" null: 2>&1) || true
+    [ "$differ" = 0 ] || fail "$differ pixels of $1 moved to $3 dpi differ from a start there"
     log "$1 at $3 dpi as at a start there"
 }
 start_at 96
@@ -74,10 +86,8 @@ read -r x0 y0 < <(sed 's/.* x=\(-*[0-9]*\) y=\(-*[0-9]*\) .*/\1 \2/' <<<"$before
 read -r x1 y1 < <(sed 's/.* x=\(-*[0-9]*\) y=\(-*[0-9]*\) .*/\1 \2/' <<<"$after")
 [ "$x0 $y0" = "$x1 $y1" ] || fail "the main window moved from $x0,$y0 to $x1,$y1"
 check "Velk Timer" main 144
-shot main-moved-144
 inspect dpichanged "Velk Timer" 144 192 || fail "WM_DPICHANGED did not reach the main window"
 check "Velk Timer" main 192
-shot main-moved-192
 for dialog in "Intervals &Settings &Intervals Cancel" "About &Help &About OK"; do
     read -r title top item button <<<"$dialog"
     open_dialog "$title" "$top" "$item"
@@ -85,13 +95,6 @@ for dialog in "Intervals &Settings &Intervals Cancel" "About &Help &About OK"; d
     check "$title" "$title" 144
     inspect dpichanged "$title" 144 192 || fail "WM_DPICHANGED did not reach $title"
     check "$title" "$title" 192
-    shot "$title-moved-192"
-    [ "$title" = About ] || { close_dialog "$title" "$button"; continue; }
-    # Drawn as at a start there, pixel for pixel: the font, the bevels and
-    # the icon's picture for that scale.
-    client_shot About about-moved-192
-    differ=$(compare -metric AE "$VELK_OUT/about-start-192.png" "$VELK_OUT/about-moved-192.png" null: 2>&1) || true
-    [ "$differ" = 0 ] || fail "$differ pixels of the About box moved to 192 dpi differ from a start there"
     close_dialog "$title" "$button"
 done
 close_program "Velk Timer" 20
