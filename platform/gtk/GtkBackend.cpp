@@ -301,7 +301,9 @@ void GtkBackend::ProcessMessages(const std::function<bool()>& Done) {
 namespace {
 
 struct BoxState {
+    GtkWindow* Box = nullptr;
     bool Done = false;
+    guint FocusTimer = 0;  // until the box takes input
 };
 
 void DismissBox(GtkWidget*, gpointer State) { static_cast<BoxState*>(State)->Done = true; }
@@ -325,6 +327,41 @@ void BoxActive(GObject* Box, GParamSpec*, gpointer) {
     if (gtk_window_is_active(GTK_WINDOW(Box))) gtk_window_set_urgency_hint(GTK_WINDOW(Box), FALSE);
 }
 
+// Some window managers (icewm 3.3, fluxbox) focus a new window a little
+// after its map, whatever its user time says: a box that accepted input
+// then would take the keys the user types into another window. So the box
+// takes no input (WM_HINTS) until a while after its map, when the window
+// manager has made its choice; from then on it gets the keys when the user
+// clicks it or switches to it. Measured: 0 ms after the map is too soon for
+// both, 100 ms is late enough; a loaded machine gets some margin.
+constexpr guint FocusableAfterMs = 500;
+
+gboolean BoxFocusable(gpointer State) {
+    auto* state = static_cast<BoxState*>(State);
+    gtk_window_set_accept_focus(state->Box, TRUE);
+    state->FocusTimer = 0;
+    return G_SOURCE_REMOVE;
+}
+
+gboolean BoxMapped(GtkWidget* Box, GdkEvent*, gpointer State) {
+    auto* state = static_cast<BoxState*>(State);
+    if (!state->FocusTimer && !gtk_window_get_accept_focus(GTK_WINDOW(Box)))
+        state->FocusTimer = g_timeout_add(FocusableAfterMs, BoxFocusable, state);
+    return FALSE;
+}
+
+// Clicked before that: the keys are for the box now.
+gboolean BoxClicked(GtkWidget* Box, GdkEventButton* Event, gpointer State) {
+    if (!gtk_window_get_accept_focus(GTK_WINDOW(Box))) {
+        auto* state = static_cast<BoxState*>(State);
+        if (state->FocusTimer) g_source_remove(state->FocusTimer);
+        state->FocusTimer = 0;
+        gtk_window_set_accept_focus(GTK_WINDOW(Box), TRUE);
+        gtk_window_present_with_time(GTK_WINDOW(Box), Event->time);
+    }
+    return FALSE;  // the click goes on to whatever it was on
+}
+
 // Marks Box, on X11, as transient for its whole window group.
 void TransientForGroup(GtkWidget* Box) {
     gtk_widget_realize(Box);
@@ -344,6 +381,7 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
     BoxState state;
     GtkWidget* box = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(box);
+    state.Box = window;
     gtk_window_set_title(window, Caption.c_str());
     gtk_window_set_resizable(window, FALSE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
@@ -363,15 +401,22 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
     gtk_window_set_modal(window, !uninvited);
     if (uninvited) {
         gtk_window_set_focus_on_map(window, FALSE);
+        // Takes no input at first (see BoxMapped), and the keys at a click.
+        gtk_window_set_accept_focus(window, FALSE);
+        g_signal_connect(box, "map-event", G_CALLBACK(BoxMapped), &state);
+        g_signal_connect(box, "button-press-event", G_CALLBACK(BoxClicked), &state);
         g_signal_connect(box, "notify::is-active", G_CALLBACK(BoxActive), nullptr);
     }
-    // It belongs to the program's windows, so that it cannot slip behind
-    // the disabled main window: transient for their group (WM_TRANSIENT_FOR
-    // the root window), which window managers keep above each of them. Not
-    // for the main window alone: mutter brings an iconified window back up
-    // when a transient of it maps, and openbox hides a transient with the
-    // window it is for when that is minimized.
-    if (WindowOf(MainForm()) && !DisplayBackend::Wayland()) {
+    // An invited box belongs to the program's windows, so that it cannot
+    // slip behind the disabled main window: transient for their group
+    // (WM_TRANSIENT_FOR the root window), which window managers keep above
+    // each of them. Not for the main window alone: mutter brings an
+    // iconified window back up when a transient of it maps, and openbox
+    // hides a transient with the window it is for when that is minimized.
+    // A reminder is not: KWin keeps a transient of the group minimized as
+    // long as the group's main window is, so the reminder would never show.
+    // Kept above every window, it needs no owner to stay over the program's.
+    if (!uninvited && WindowOf(MainForm()) && !DisplayBackend::Wayland()) {
         try {
             TransientForGroup(box);
         } catch (...) {
@@ -423,6 +468,7 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
     if (uninvited) gtk_grab_add(box);
     ProcessMessages([&state] { return state.Done; });
     if (uninvited) gtk_grab_remove(box);
+    if (state.FocusTimer) g_source_remove(state.FocusTimer);
     gtk_widget_destroy(box);
     return IDOK;
 }
