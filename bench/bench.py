@@ -185,8 +185,8 @@ class GtkTarget:
         return session.spawn("ticks", [DEBIAN_PYTHON, str(self.ticks), str(self.proc.pid), "Micro-pause",
                                        str(seconds)], stdout=subprocess.PIPE, text=True)
 
-    def __init__(self):
-        self.binary = BUILD / "platform" / "gtk" / "VelkTime"
+    def __init__(self, binary=None):
+        self.binary = Path(binary) if binary else BUILD / "platform" / "gtk" / "VelkTime"
         if not self.binary.exists():
             raise SystemExit(f"missing {self.binary}: build first")
 
@@ -746,6 +746,7 @@ def main():
     p.add_argument("--mp", type=int, default=60, help="micro-pause interval seeded for the timing runs")
     p.add_argument("--targets", default="gtk,bare,wine",
                    help="comma list of: gtk, bare (a bare GTK window, the GTK build's floor), wine")
+    p.add_argument("--program", help="the GTK build to measure (default: the one in the build tree)")
     p.add_argument("--boxes", type=int, default=200,
                    help="reminder boxes in a row, once per build that reminds, after the runs (0: none)")
     p.add_argument("--peer", action="append", default=[], metavar="NAME=COMMAND",
@@ -761,7 +762,7 @@ def main():
     work = Path(tempfile.mkdtemp(prefix="velk-bench-work-"))
     targets = []
     for t in filter(None, args.targets.split(",")):
-        targets.append({"gtk": GtkTarget, "bare": BareTarget, "wine": lambda: WineTarget(work)}[t]())
+        targets.append({"gtk": lambda: GtkTarget(args.program), "bare": BareTarget, "wine": lambda: WineTarget(work)}[t]())
     targets += [PeerTarget(s) for s in args.peer]
     if args.long:
         try:
