@@ -17,6 +17,13 @@ RequestExecutionLevel user
 !include WinMessages.nsh
 
 !include "${IDENTITY}"
+
+; Signed builds: the command (MakeInstaller.cmake's) that signs the
+; uninstaller before it is packed, and the installer once it is written.
+!ifdef SIGN
+    !uninstfinalize '${SIGN}' = 0
+    !finalize '${SIGN}' = 0
+!endif
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 !define SYNCHRONIZE 0x00100000
