@@ -49,6 +49,17 @@ void Win32Backend::TitleChanged(const std::string& Title) {
     if (started_ && app_.Handle()) SetWindowTextW(app_.Handle(), title_.c_str());
 }
 
+std::string Win32Backend::ProgramName() const {
+    // The .exe's name without its folder and extension.
+    wchar_t path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) throw Exception("Cannot read the program's file name");
+    std::wstring name(path, n);
+    name.erase(0, name.find_last_of(L"\\/") + 1);
+    if (auto dot = name.rfind(L'.'); dot != std::wstring::npos && dot > 0) name.erase(dot);
+    return Narrow(name);
+}
+
 std::unique_ptr<FormPeer> Win32Backend::CreateFormPeer(TForm& Form) {
     Start();
     return std::make_unique<Win32Form>(*this, Form);

@@ -961,10 +961,62 @@ def scenario_desktop(s, program):
     check(p.poll() is None, "the program ended")
 
 
+def scenario_own_name(s, program):
+    """The program is listed under its own name (ps, pgrep, a task list),
+    however it started itself; a start on the same display spelt another
+    way finds the copy that runs; and an error before the program has set
+    its title is still captioned with its name."""
+    p = s.program(program)
+    wid = main_window(s)
+    name = os.path.basename(program)[:15]  # the kernel keeps 15 characters
+    with open("/proc/%d/comm" % p.pid) as f:
+        comm = f.read().strip()
+    check(comm == name, "the process is called %r, not %r" % (comm, name))
+    listed = s.desktop.run(["pgrep", "-x", name]).stdout.split()
+    check(str(p.pid) in listed, "pgrep -x %s does not list %d: %s" % (name, p.pid, listed))
+
+    display = s.env["DISPLAY"]
+    number = display[display.index(":") + 1:].split(".")[0]
+    for spelling in ("unix:" + number, ":0" + number):
+        second = s.desktop.spawn("second", [program], env=dict(s.env, DISPLAY=spelling),
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        try:
+            out = second.communicate(timeout=TIMEOUT)[0].decode()
+        except subprocess.TimeoutExpired:
+            raise Failure("the start on %s did not end" % spelling)
+        check(second.returncode == 0, "the start on %s ended with %d: %s" % (spelling, second.returncode, out))
+        wait_for(lambda: s.wm_state(wid) == "Normal", "the first copy's window to be restored by the start on %s"
+                 % spelling)
+        check(p.poll() is None, "the first copy ended")
+        check(len([w for w in s.managed("Velk Timer") + s.managed("VelkTime")
+                   if "_NET_WM_WINDOW_TYPE_NORMAL" in s.props(w, "_NET_WM_WINDOW_TYPE")]) == 1,
+              "a second main window on %s" % spelling)
+        s.x("xdotool", "windowminimize", "--sync", wid)
+        wait_for(lambda: s.wm_state(wid) == "Iconic", "the window to minimize again")
+    s.activate(wid)
+    s.keys("alt+F4")
+    check(wait_exit(p, "closing its main window") == 0, "exit status %s" % p.returncode)
+
+    # A lock that cannot be taken (its name is a folder) fails the one-copy
+    # check, in Initialize, before the title is set.
+    runtime = os.path.join(s.env["XDG_RUNTIME_DIR"], "refused")
+    os.mkdir(runtime, 0o700)
+    lock = "%s/%s-:%s.lock" % (runtime, APP_ID, number)
+    os.mkdir(lock)
+    message = "Cannot open %s: Is a directory." % lock
+    q = s.program(program, XDG_RUNTIME_DIR=runtime)
+    bid, alert = box(s, q.pid, message)
+    check(alert.get_name() == "VelkTime", "the error box's caption is %r" % alert.get_name())
+    s.screenshot(bid, "error-box.png")
+    s.a11y.press(ok_button(s, q.pid, alert))
+    check(wait_exit(q, "OK on the error box") == 0, "exit status %s" % q.returncode)
+
+
 SCENARIOS = {
     "first_run": scenario_first_run,
     "reminders": scenario_reminders,
     "bad_settings": scenario_bad_settings,
+    "own_name": scenario_own_name,
     "intervals": scenario_intervals,
     "sleep": scenario_sleep,
     # The same rule in seconds, with the program's clocks moved on while it
