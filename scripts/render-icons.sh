@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Renders forms/icons/VelkTime-<N>.png from forms/icons/VelkTime.svg. The PNGs
 # are committed, so the build needs no renderer: run this after changing the
-# SVG (needs rsvg-convert from librsvg2-bin, and python3).
+# SVG (needs rsvg-convert from librsvg2-bin, and python3). The test
+# icons.rendered checks that they are what this renders now.
+#   render-icons.sh [FOLDER]      (the PNGs go there instead)
 #
 # Small sizes are hinted first: a line one unit wide on the 32-unit grid would
 # fall across two pixel rows at most sizes and come out grey. Each straight
@@ -13,6 +15,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 icons="$here/forms/icons"
+out=${1:-$icons}
 sizes=(16 22 24 32 48 64 128 256)
 
 command -v rsvg-convert >/dev/null || { echo "render-icons: rsvg-convert missing (apt install librsvg2-bin)" >&2; exit 1; }
@@ -76,6 +79,6 @@ def walk(el, parents):
 walk(root, [])
 tree.write(out, xml_declaration=True, encoding="UTF-8")
 EOF
-  rsvg-convert --width "$n" --height "$n" --format png "$work/$n.svg" -o "$icons/VelkTime-$n.png"
-  echo "forms/icons/VelkTime-$n.png"
+  rsvg-convert --width "$n" --height "$n" --format png "$work/$n.svg" -o "$out/VelkTime-$n.png"
+  echo "${out#"$here"/}/VelkTime-$n.png"
 done
