@@ -204,7 +204,9 @@ TEST_P(IntervalsSaveFailureTest, IsShownTheDialogClosesAndTheNewIntervalsStay) {
     EXPECT_EQ(sim.Boxes()[0].DisabledWindows, (std::vector<std::string>{"IntervalsDlg", "Main"}));
     ASSERT_EQ(sim.Modals().size(), 1u);
     EXPECT_EQ(sim.Modals()[0].ClosedAt, 10 * Second + Second / 2);
-    if (GetParam().StoredMP) EXPECT_EQ(Stored("MPInterval"), sim::RegValue::Dw(*GetParam().StoredMP));
+    if (GetParam().StoredMP) {
+        EXPECT_EQ(Stored("MPInterval"), sim::RegValue::Dw(*GetParam().StoredMP));
+    }
     EXPECT_EQ(Main->MPInterval, 300);
     EXPECT_EQ(Main->RBInterval, 3000);
     EXPECT_EQ(Main->MPCount, 3);  // restarted at 10.5 s and counting on
