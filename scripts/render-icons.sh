@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Renders forms/icons/VelkTime-<N>.png from forms/icons/VelkTime.svg. The PNGs
-# are committed, so the build needs no renderer: run this after changing the
-# SVG (needs rsvg-convert from librsvg2-bin, and python3). The test
-# icons.rendered checks that they are what this renders now.
-#   render-icons.sh [FOLDER]      (the PNGs go there instead)
+# Renders forms/icons/VelkTime-<N>.png from forms/icons/VelkTime.svg, and the
+# Windows icon forms/VelkTime.ico from those PNGs. Both are committed, so the
+# build needs no renderer: run this after changing the SVG (needs
+# rsvg-convert from librsvg2-bin, icotool from icoutils, and python3). The
+# test icons.rendered checks that the PNGs are what this renders now.
+#   render-icons.sh [FOLDER]      (the PNGs and the .ico go there instead)
 #
 # Small sizes are hinted first: a line one unit wide on the 32-unit grid would
 # fall across two pixel rows at most sizes and come out grey. Each straight
@@ -16,9 +17,15 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 icons="$here/forms/icons"
 out=${1:-$icons}
-sizes=(16 22 24 32 48 64 128 256)
+ico=${1:+$1/VelkTime.ico}
+ico=${ico:-$here/forms/VelkTime.ico}
+# The Linux icon theme's sizes and those Windows asks an .ico for (taskbar,
+# title bar, Start menu, Explorer at 100 to 200 % scale).
+sizes=(16 20 22 24 32 40 48 64 128 256)
+ico_sizes=(16 20 24 32 40 48 64)  # and 256, stored as PNG
 
 command -v rsvg-convert >/dev/null || { echo "render-icons: rsvg-convert missing (apt install librsvg2-bin)" >&2; exit 1; }
+command -v icotool >/dev/null || { echo "render-icons: icotool missing (apt install icoutils)" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -82,3 +89,9 @@ EOF
   rsvg-convert --width "$n" --height "$n" --format png "$work/$n.svg" -o "$out/VelkTime-$n.png"
   echo "${out#"$here"/}/VelkTime-$n.png"
 done
+
+# 32-bit colour with alpha at every size; the 256-pixel picture is kept as
+# PNG, as Windows Vista and later read it, or it alone would take 256 KB.
+icotool --create --output="$ico" \
+  $(for n in "${ico_sizes[@]}"; do echo "$out/VelkTime-$n.png"; done) --raw="$out/VelkTime-256.png"
+echo "${ico#"$here"/}"
