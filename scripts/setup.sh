@@ -24,6 +24,9 @@ packages=(
   # full-screen
   kwin-x11 kwin-wayland plasma-workspace plasma-desktop lxqt-panel marco mate-panel
   mate-settings-daemon-common gnome-shell cinnamon icewm wmctrl
+  # GIO's remote-file module, as every GNOME, Cinnamon or MATE desktop has
+  # it: the program must not start its daemon nor its threads
+  gvfs
 )
 
 # Locales the end-to-end tests run the program in: one with a decimal comma,
