@@ -22,7 +22,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import Desktop  # noqa: E402
+from harness import DEBIAN_PYTHON, Desktop  # noqa: E402
 
 # The names and version as the build sets them (the test's environment).
 KEY = "Software\\%s\\%s" % (os.environ["VELK_PUBLISHER"], os.environ["VELK_NAME"])
@@ -839,6 +839,38 @@ def icon_sizes(s, wid):
     return sizes
 
 
+# The box's face in the Adwaita theme the tests run with.
+BOX_BACKGROUND = "#f6f5f4"
+
+
+def place(s, wid):
+    """A window's place on the screen: x, y, width, height."""
+    info = s.x("xwininfo", "-id", wid)
+    return tuple(int(re.search(r"%s:\s+(-?\d+)" % k, info).group(1))
+                 for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def click(s, x, y):
+    s.x("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+
+
+def seen_on_screen(s, bid, name):
+    """The box is on screen (mapped, not minimized) and nothing covers it:
+    in a picture of the whole screen most of the box's place shows its own
+    background."""
+    def seen():
+        if not s.viewable(bid) or s.wm_state(bid) != "Normal" or "_NET_WM_STATE_HIDDEN" in s.net_state(bid):
+            return None
+        x, y, w, h = place(s, bid)
+        s.shot_root(name)
+        path = os.path.join(s.out, name)
+        share = s.x("convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-fill", "black",
+                    "+opaque", BOX_BACKGROUND, "-fill", "white", "-opaque", BOX_BACKGROUND,
+                    "-format", "%[fx:mean]", "info:")
+        return share and float(share) > 0.5
+    wait_for(seen, "the box to be seen on the screen (%s)" % name, timeout=10)
+
+
 def group_leader(s, wid):
     m = re.search(r"group leader: (0x[0-9a-f]+)", s.props(wid, "WM_HINTS"))
     return m and int(m.group(1), 16)
@@ -856,6 +888,39 @@ def typist(s, path):
         with open(path, "rb") as f:
             return f.read().decode(errors="replace")
     return round_, lambda: "".join(sent), received
+
+
+def bus_has(s, name):
+    """Whether the session bus has a connection owning this name."""
+    reply = s.x("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                "org.freedesktop.DBus.NameHasOwner", "string:" + name)
+    check("boolean" in reply, "the session bus did not answer: " + reply)
+    return "boolean true" in reply
+
+
+GIO_DAEMON = "org.gtk.vfs.Daemon"
+
+
+def scenario_floor(s, program):
+    """On a desktop with a session bus and GIO's module for remote files
+    installed, without a screen reader: the program runs as one thread and
+    starts no GIO daemon; its windows, a reminder box too, carry the icon at
+    every size as a panel reads it."""
+    s.seed("[%s]\nMPInterval=2\nRBInterval=100000\n" % KEY)
+    p = s.program(program)
+    wid = main_window(s)
+    check(icon_sizes(s, wid) == [(n, n) for n in ICON_SIZES], "the main window's icons are %s" % icon_sizes(s, wid))
+    bid = wait_for(lambda: box_windows(s), "the reminder box")[-1]
+    check(icon_sizes(s, bid) == [(n, n) for n in ICON_SIZES], "the box's icons are %s" % icon_sizes(s, bid))
+    # Start-up and a box are behind it: whatever it would have started, it has.
+    threads = os.listdir("/proc/%d/task" % p.pid)
+    check(len(threads) == 1, "the program runs %d threads" % len(threads))
+    check(not bus_has(s, GIO_DAEMON), "the program started GIO's daemon for remote files")
+    # Where gvfs is missing the check above cannot fail: a GIO client that
+    # asks for its file system must start the daemon here.
+    s.desktop.run([DEBIAN_PYTHON, "-c", "from gi.repository import Gio; Gio.Vfs.get_default()"], timeout=TIMEOUT)
+    wait_for(lambda: bus_has(s, GIO_DAEMON), "a GIO client to start its daemon (is gvfs installed?)")
+    check(p.poll() is None, "the program ended")
 
 
 def scenario_desktop(s, program):
@@ -906,14 +971,15 @@ def scenario_desktop(s, program):
     state = s.net_state(bid)
     check("_NET_WM_STATE_ABOVE" in state, "the box is not kept above: " + state)
     check("urgency hint bit is set" in s.props(bid, "WM_HINTS"), "the box does not ask for attention")
-    # Owned by the program's windows as a group while the main window is
-    # iconified (transient for the root window): above all of them, and
-    # not bringing the main window up with it.
-    root = int(re.search(r"Window id: (0x[0-9a-f]+)", s.x("xwininfo", "-root")).group(1), 16)
-    check(s.prop_window(bid, "WM_TRANSIENT_FOR") == root, "the box is not transient for the program's group")
-    check(group_leader(s, bid) == group_leader(s, wid), "the box is not in the main window's group")
+    # Shown while the main window stays minimized: not brought up with it.
     check(s.wm_state(wid) == "Iconic", "the reminder restored the main window")
-    s.shot_root("desktop-reminder.png")
+    seen_on_screen(s, bid, "desktop-reminder.png")
+
+    # A click into the window the user works in leaves the box above it.
+    x, y, w, h = place(s, xterm)
+    click(s, x + 10, y + 10)
+    seen_on_screen(s, bid, "desktop-reminder-after-click.png")
+    check(s.active_window() == int(xterm), "the click did not leave the focus with the xterm")
 
     # The user switches to it: now Enter is for the box.
     s.activate(bid)
@@ -921,6 +987,16 @@ def scenario_desktop(s, program):
     wait_for(lambda: "urgency hint bit is set" not in s.props(bid, "WM_HINTS"), "the seen box to stop asking for attention")
     s.keys("Return")
     wait_for(lambda: not box_windows(s), "Enter to dismiss the activated box")
+    check(received() == sent(), "the xterm got keys meant for the box")
+
+    # The next one the user clicks: now the keys are for it.
+    bid = wait_for(lambda: (box_windows(s) or [None])[-1], "the next reminder")
+    seen_on_screen(s, bid, "desktop-reminder-to-click.png")
+    x, y, w, h = place(s, bid)
+    click(s, x + w // 2, y + h // 4)
+    wait_for(lambda: s.active_window() == int(bid), "the box to take the focus when clicked")
+    s.keys("Return")
+    wait_for(lambda: not box_windows(s), "Enter to dismiss the clicked box")
     check(received() == sent(), "the xterm got keys meant for the box")
 
     s.restore(wid)
@@ -931,9 +1007,7 @@ def scenario_desktop(s, program):
     # Over the shown main window the next box is owned the same way, and
     # stays when the user minimizes the main window under it.
     bid, alert = box(s, p.pid, "Micro-pause")
-    check(s.prop_window(bid, "WM_TRANSIENT_FOR") == root, "the box is not transient for the program's group")
-    check(group_leader(s, bid) == group_leader(s, wid), "the box is not in the main window's group")
-    s.shot_root("desktop-reminder-over-main.png")
+    seen_on_screen(s, bid, "desktop-reminder-over-main.png")
     s.x("xdotool", "windowminimize", wid)
     wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to minimize")
     check(s.viewable(bid) and s.wm_state(bid) == "Normal" and "_NET_WM_STATE_HIDDEN" not in s.net_state(bid),
@@ -1031,6 +1105,14 @@ SCENARIOS = {
     "desktop_tint2": (scenario_desktop, "openbox+tint2"),
     "desktop_xfce": (scenario_desktop, "xfwm4+xfce4-panel"),
     "desktop_mutter": (scenario_desktop, "mutter-x11"),
+    "desktop_kde": (scenario_desktop, "kwin-x11+plasmashell"),
+    "desktop_lxqt": (scenario_desktop, "openbox+lxqt-panel"),
+    "desktop_mate": (scenario_desktop, "marco+mate-panel"),
+    "desktop_gnome": (scenario_desktop, "gnome-shell-x11"),
+    "desktop_cinnamon": (scenario_desktop, "cinnamon"),
+    "desktop_icewm": (scenario_desktop, "icewm"),
+    "desktop_fluxbox": (scenario_desktop, "fluxbox"),
+    "floor": (scenario_floor, "openbox-local-files", {"a11y": False}),
 }
 
 
@@ -1042,10 +1124,14 @@ def main():
     ap.add_argument("scenario", choices=sorted(SCENARIOS))
     args = ap.parse_args()
 
-    scenario, desktop = SCENARIOS[args.scenario] if isinstance(SCENARIOS[args.scenario], tuple) \
-        else (SCENARIOS[args.scenario], "openbox")
+    entry = SCENARIOS[args.scenario]
+    scenario, desktop, options = (entry + ({},))[:3] if isinstance(entry, tuple) else (entry, "openbox", {})
+    a11y = options.get("a11y", True)
+    env = {"GTK_THEME": "Adwaita"}
+    if not a11y:
+        env.update(NO_AT_BRIDGE="1", GTK_A11Y="none")
     started = time.monotonic()
-    with Desktop(args.out, desktop=desktop, a11y=True, env={"GTK_THEME": "Adwaita"}, clean_out=True) as d:
+    with Desktop(args.out, desktop=desktop, a11y=a11y, env=env, clean_out=True) as d:
         s = Session(d)
         s.clock_shift = args.clock_shift and os.path.abspath(args.clock_shift)
 
