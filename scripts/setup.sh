@@ -18,6 +18,9 @@ packages=(
   # other desktops the GTK program is tried on: panels, window managers,
   # and the locales below (xterm above is the window typed into)
   tint2 fluxbox xfwm4 xfce4-panel locales
+  # the screen reader the accessibility tests listen to, and the speech
+  # service it talks to (its dummy output module, silent through libao)
+  orca speech-dispatcher libao4
 )
 
 # Locales the end-to-end tests run the program in: one with a decimal comma,

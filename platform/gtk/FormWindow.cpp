@@ -17,6 +17,7 @@
 #include "TForm.h"
 #include "TMainMenu.h"
 #include "TMenuItem.h"
+#include "TWinControl.h"
 
 namespace gtkb {
 
@@ -142,6 +143,7 @@ void FormWindow::ControlsCreated() {
         g_list_free(chain);
     }
     LinkHeadings();
+    DescribeDialog();
     gtk_widget_show_all(content_);
     // show_all maps every control; hidden ones go again.
     for (WidgetPeer* p : peers_)
@@ -174,6 +176,55 @@ void FormWindow::LinkHeadings() {
         atk_object_set_name(gtk_widget_get_accessible(target->Widget()),
                             WithoutMnemonic(best->Control().Caption).c_str());
     }
+}
+
+namespace {
+
+// Where a control is in its window's client area, for reading order.
+std::pair<int, int> Place(const TControl& Control) {
+    int left = Control.Left, top = Control.Top;
+    for (const TWinControl* p = Control.Parent(); p && p->Parent(); p = p->Parent()) left += p->Left, top += p->Top;
+    return {top, left};
+}
+
+}  // namespace
+
+void FormWindow::DescribeDialog() {
+    // A screen reader reads a dialog that opens by its name and, of the
+    // texts in it, only those of three words or more: the About box's name
+    // and version would go unheard. A dialog's labels that head no control
+    // describe it instead, all of them in reading order, each linked to it
+    // as part of its description (so that none is read once more beside it).
+    if (form_.BorderStyle != bsDialog) return;
+    for (WidgetPeer* p : peers_)
+        if (p->HeadingText() && !gtk_label_get_mnemonic_widget(GTK_LABEL(p->HeadingText())))
+            describing_.push_back(p);
+    if (describing_.empty()) return;
+    std::stable_sort(describing_.begin(), describing_.end(),
+                     [](WidgetPeer* a, WidgetPeer* b) { return Place(a->Control()) < Place(b->Control()); });
+    AtkObject* window = gtk_widget_get_accessible(window_);
+    for (WidgetPeer* p : describing_) {
+        AtkObject* label = gtk_widget_get_accessible(p->HeadingText());
+        atk_object_add_relationship(window, ATK_RELATION_DESCRIBED_BY, label);
+        atk_object_add_relationship(label, ATK_RELATION_DESCRIPTION_FOR, window);
+    }
+    atk_object_set_description(window, Description().c_str());
+}
+
+std::string FormWindow::Description() const {
+    std::string text;
+    for (WidgetPeer* p : describing_) {
+        // As the screen shows it.
+        std::string caption = gtk_label_get_text(GTK_LABEL(p->HeadingText()));
+        if (caption.empty()) continue;
+        if (!text.empty()) text += ", ";
+        text += caption;
+    }
+    return text;
+}
+
+void FormWindow::LabelChanged() {
+    if (!describing_.empty()) atk_object_set_description(gtk_widget_get_accessible(window_), Description().c_str());
 }
 
 GtkWidget* FormWindow::BuildMenuBar() {
@@ -367,9 +418,11 @@ void FormWindow::OnRealize(GtkWidget*, gpointer Self) { static_cast<FormWindow*>
 void FormWindow::OnActive(GObject*, GParamSpec*, gpointer Self) {
     auto* self = static_cast<FormWindow*>(Self);
     if (self->destroying_) return;
+    bool active = gtk_window_is_active(self->Window());
+    for (WidgetPeer* p : self->peers_) p->WindowActive(active);
     // Leaving counts too: after a box the layer activates again only the
     // window that was active when it opened.
-    if (gtk_window_is_active(self->Window())) native::Activated(&self->form_);
+    if (active) native::Activated(&self->form_);
     else native::Deactivated(self->form_);
 }
 

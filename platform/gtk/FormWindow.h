@@ -63,11 +63,15 @@ public:
     // Shrinks Text's font until it fits Width pixels: the layout's face may
     // be missing and its stand-in wider.
     void FitText(GtkWidget* Label, const std::string& Text, int Width);
+    // A label's text changed: what describes the window follows it.
+    void LabelChanged();
 
 private:
     GtkWidget* BuildMenuBar();
     GtkWidget* BuildMenuItem(TMenuItem& Item);
     void LinkHeadings();
+    void DescribeDialog();
+    std::string Description() const;
     void ApplyFunctions();
     void ShowTitle();
 
@@ -87,6 +91,7 @@ private:
     GtkWidget* default_ = nullptr;
     std::string caption_;
     std::vector<WidgetPeer*> peers_;  // in the order they were made
+    std::vector<WidgetPeer*> describing_;  // the labels that describe a dialog, in reading order
     std::vector<GtkWidget*> kept_;
     std::map<GtkWidget*, TMenuItem*> menuItems_;
     std::map<guint, TMenuItem*> posted_;  // menu clicks not yet run

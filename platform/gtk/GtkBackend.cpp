@@ -311,7 +311,12 @@ gboolean BoxDeleted(GtkWidget*, GdkEvent*, gpointer State) {
     return TRUE;
 }
 
-gboolean BoxKey(GtkWidget*, GdkEventKey* Event, gpointer State) {
+gboolean BoxKey(GtkWidget* Box, GdkEventKey* Event, gpointer State) {
+    // Only a key given to the box answers it. The box's grab hands it the
+    // keys typed into the program's other windows too, which are disabled
+    // meanwhile: a Space or Return meant for the main window's Reset would
+    // press OK on a reminder the user may never have heard or seen.
+    if (!Event->window || gdk_window_get_toplevel(Event->window) != gtk_widget_get_window(Box)) return TRUE;
     // The box has one button, so Escape answers it as well as Enter does.
     if (Event->keyval == GDK_KEY_Escape) {
         static_cast<BoxState*>(State)->Done = true;
@@ -407,8 +412,18 @@ int GtkBackend::MessageBox(const std::string& Text, const std::string& Caption, 
     gtk_widget_set_size_request(vbox, Px(180), -1);
     gtk_window_set_default(window, ok);
     gtk_window_set_focus(window, ok);
-    AtkObject* text = gtk_widget_get_accessible(label);
-    atk_object_add_relationship(gtk_widget_get_accessible(box), ATK_RELATION_DESCRIBED_BY, text);
+    // A screen reader speaks a window that appears without the focus only
+    // when something in it is a notification: so is the text of a box that
+    // leaves the keyboard where it is, heard as it comes. Switched to, an
+    // alert is read with its plain labels or, having none, with what
+    // describes it: a notification is no plain label, so the box's
+    // described-by link to it gives the text, once. A box that takes the
+    // focus keeps a plain label, which that link would have read twice.
+    if (uninvited) {
+        AtkObject* text = gtk_widget_get_accessible(label);
+        atk_object_set_role(text, ATK_ROLE_NOTIFICATION);
+        atk_object_add_relationship(gtk_widget_get_accessible(box), ATK_RELATION_DESCRIBED_BY, text);
+    }
 
     g_signal_connect(ok, "clicked", G_CALLBACK(DismissBox), &state);
     g_signal_connect(box, "delete-event", G_CALLBACK(BoxDeleted), &state);

@@ -24,6 +24,7 @@ void LabelWidget::ShowCaption(const std::string& Caption) {
     window_.FitText(Widget(), Caption, Px(Layout().Width));
     if (GtkWidget* target = gtk_label_get_mnemonic_widget(GTK_LABEL(Widget())))
         atk_object_set_name(gtk_widget_get_accessible(target), Caption.c_str());
+    window_.LabelChanged();
 }
 
 }  // namespace gtkb
