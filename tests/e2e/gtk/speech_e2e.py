@@ -55,15 +55,21 @@ def xterm(s):
 
 
 def scenario_elsewhere(s, program):
-    """The user works in another program while the main window is
-    minimized: each reminder is spoken as it comes, the focus stays where
-    it was, and the bars' progress is never spoken."""
-    s.seed("[%s]\nMPInterval=4\nRBInterval=8\n" % KEY)
+    """The user has looked at the main window and minimized it again, and
+    works in another program: each reminder is spoken as it comes, the
+    focus stays where it was, and the bars' progress is never spoken."""
+    s.seed("[%s]\nMPInterval=6\nRBInterval=12\n" % KEY)
     work = xterm(s)
     ear = Ear(s)
-    ear.mark()
     p = s.program(program)
     wid = main_window(s)
+    s.restore(wid)
+    ear.hears("Velk Timer", "the main window's name")
+    s.x("xdotool", "windowminimize", wid)
+    wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to minimize")
+    s.activate(work)
+    wait_for(lambda: s.active_window() == int(work), "the xterm to have the focus")
+    ear.mark()
     for text in ("Micro-pause", "Rest break"):
         bid, alert = box(s, p.pid, text)
         ear.hears(re.escape(text), "the reminder %s" % text)
@@ -118,7 +124,8 @@ def scenario_main(s, program):
     # typed before have been handled.
     ear.mark()
     s.activate(bid)
-    wait_for(lambda: s.active_window() == int(bid), "the box to take the focus")
+    wait_for(lambda: s.active_window() == int(bid) or not box_windows(s), "the box to take the focus")
+    check(box_windows(s), "keys typed into the main window dismissed the reminder")
     ear.hears(r"OK push button", "the box's button")
     check(boxes_open(s, p.pid) == 1, "keys typed into the main window dismissed the reminder")
     read = ear.since()
