@@ -6,6 +6,7 @@
 #include <new>
 
 #include "About.h"
+#include "Identity.h"
 #include "Intervals.h"
 #include "Layouts.h"
 
@@ -14,7 +15,7 @@ std::int32_t PauseSeconds = 0;
 
 namespace {
 
-const char* const SettingsKey = "Software\\Brackle\\VelkTime";
+const char* const SettingsKey = identity::SettingsKey;
 const std::int32_t DefaultMPInterval = 180;
 const std::int32_t DefaultRBInterval = 1800;
 const std::int32_t FullBar = 100;

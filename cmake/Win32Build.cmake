@@ -15,8 +15,8 @@ set(VELK_WIN32_TOOLCHAIN ${CMAKE_CURRENT_LIST_DIR}/mingw-i686.cmake)
 set(VELK_WIN32_BINARY_DIR ${CMAKE_BINARY_DIR}/win32)
 set(VELK_WIN32_EXE ${VELK_WIN32_BINARY_DIR}/platform/win32/VelkTime.exe)
 # Made next to it by installer/win32/.
-set(VELK_WIN32_SETUP ${VELK_WIN32_BINARY_DIR}/platform/win32/VelkTime-1.00-setup.exe)
-set(VELK_WIN32_ZIP ${VELK_WIN32_BINARY_DIR}/platform/win32/VelkTime-1.00-win32.zip)
+set(VELK_WIN32_SETUP ${VELK_WIN32_BINARY_DIR}/platform/win32/${VELK_NAME}-${VELK_VERSION}-setup.exe)
+set(VELK_WIN32_ZIP ${VELK_WIN32_BINARY_DIR}/platform/win32/${VELK_NAME}-${VELK_VERSION}-win32.zip)
 
 ExternalProject_Add(velk_win32
   SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR}

@@ -1,4 +1,5 @@
 #include "About.h"
+#include "Identity.h"
 #include "Layouts.h"
 
 namespace forms {
@@ -19,11 +20,11 @@ const TFormLayout<TAboutBox>& AboutLayout() {
             {.ClassName = "TImage", VELK_FIELD(TAboutBox, ProgramIcon), .Parent = "Panel1", .Bounds = {8, 8, 33, 33},
              .Props = {.Picture = &AppIcon, .Stretch = true}},
             {.ClassName = "TLabel", VELK_FIELD(TAboutBox, ProductName), .Parent = "Panel1", .Bounds = {56, 8, 45, 13},
-             .Props = {.Caption = "VelkTimer"}},
+             .Props = {.Caption = identity::ProductName}},
             {.ClassName = "TLabel", VELK_FIELD(TAboutBox, Version), .Parent = "Panel1", .Bounds = {56, 32, 59, 13},
-             .Props = {.Caption = "Version 1.00"}},
+             .Props = {.Caption = identity::VersionText}},
             {.ClassName = "TLabel", VELK_FIELD(TAboutBox, Copyright), .Parent = "Panel1", .Bounds = {8, 56, 140, 13},
-             .Props = {.Caption = "Copyright (C) Brackle"}},
+             .Props = {.Caption = identity::Copyright}},
             {.ClassName = "TButton", VELK_FIELD(TAboutBox, OKButton), .Bounds = {55, 108, 75, 25},
              .Props = {.Caption = "OK", .TabOrder = 1, .ModalResult = mrOk, .Default = true}},
         }};

@@ -14,7 +14,7 @@ packages=(
   dpkg-dev desktop-file-utils appstream lintian dex libgtk-3-bin gir1.2-gtk-3.0 python3-gi xterm
   librsvg2-bin librsvg2-common
   weston sway mutter xwayland grim x11-xserver-utils
-  nsis icoutils
+  nsis icoutils osslsigncode openssl
   # other desktops the GTK program is tried on: panels, window managers,
   # and the locales below (xterm above is the window typed into)
   tint2 fluxbox xfwm4 xfce4-panel locales

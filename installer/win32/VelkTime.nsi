@@ -1,6 +1,7 @@
 ; The Windows installer: per user, without administrator rights, into
 ; %LOCALAPPDATA%\Programs\VelkTime. Built by the project's build with
-;   makensis -DVERSION=1.00 -DVERSION4=1.0.0.0 -DEXE=... -DICON=... -DOUTFILE=... VelkTime.nsi
+;   makensis -DIDENTITY=.../Identity.nsh -DEXE=... -DICON=... -DOUTFILE=... VelkTime.nsi
+; where Identity.nsh (names and version) is generated from Identity.nsh.in.
 ; Silent: /S; /NOAUTOSTART leaves start-at-sign-in off. The uninstaller
 ; keeps the settings unless asked (a checkbox; /REMOVESETTINGS when silent).
 
@@ -15,15 +16,9 @@ RequestExecutionLevel user
 !include Sections.nsh
 !include WinMessages.nsh
 
-!define PRODUCT "VelkTime"
-!define PUBLISHER "Brackle"
-!define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\VelkTime"
+!include "${IDENTITY}"
+!define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
-!define SETTINGS_KEY "Software\Brackle\VelkTime"
-; What the program itself uses: the class of its application window (the
-; one with the taskbar entry) and the guard each running copy holds.
-!define APP_CLASS "VelkTimeApp"
-!define APP_MUTEX "Local\Brackle.VelkTime.Instance"
 !define SYNCHRONIZE 0x00100000
 
 Name "${PRODUCT}"

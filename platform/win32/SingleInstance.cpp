@@ -1,15 +1,14 @@
 #include "SingleInstance.h"
 
 #include "Exception.h"
+#include "Identity.h"
 
 namespace win32 {
 
 namespace {
 
-// The program's id: the names below are the program's alone. Local\ keeps
-// the guard to this user's session.
-const wchar_t* const MutexName = L"Local\\Brackle.VelkTime.Instance";
-const wchar_t* const ShowMessageName = L"Brackle.VelkTime.ShowRequested";
+const wchar_t* const MutexName = identity::InstanceMutex;
+const wchar_t* const ShowMessageName = identity::ShowMessage;
 
 // The application window of another copy and that copy's process, or null.
 HWND FindOther(const wchar_t* WindowClass, HWND Own, DWORD& Pid) {

@@ -4,6 +4,7 @@
 
 #include "Native.h"
 #include "Exception.h"
+#include "Identity.h"
 #include "TForm.h"
 #include "Win32Form.h"
 #include "Win32Registry.h"
@@ -15,7 +16,7 @@ namespace win32 {
 
 namespace {
 
-const wchar_t* const AppClass = L"VelkTimeApp";
+const wchar_t* const AppClass = identity::AppWindowClass;
 // Posted to the application window to hand its activation on to a form.
 const UINT WM_APP_FOCUSFORM = WM_APP + 1;
 

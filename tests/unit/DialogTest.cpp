@@ -236,7 +236,7 @@ TEST_F(AboutBoxTest, ShowsNameAndVersionWhileTheBarsGoOnAndClosesByOkEnterOrClos
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(sim.WindowCaption(box), "About");
         EXPECT_EQ(sim.ShownOf(box->ProductName).Caption, "VelkTimer");
-        EXPECT_EQ(sim.ShownOf(box->Version).Caption, "Version 1.00");
+        EXPECT_EQ(sim.ShownOf(box->Version).Caption, "Version " VELK_VERSION);
         ASSERT_NE(box->ProgramIcon->Picture, nullptr);
         EXPECT_GT(box->ProgramIcon->Picture->Size, 0u);
         int mpAtOpen = Main->MPCount;

@@ -212,6 +212,10 @@ def scenario_contents(deb, app_id, tmp):
               ("Package", "Version", "Architecture", "Section", "Priority", "Maintainer", "Depends", "Description")}
     print("Control: %s" % fields)
     check(fields["Package"] == PACKAGE, "package name %r" % fields["Package"])
+    # The one version the build sets, as the Windows files and the About box give it.
+    check(fields["Version"] == os.environ["VELK_VERSION"], "version %r" % fields["Version"])
+    check(os.path.basename(deb) == "%s_%s_%s.deb" % (PACKAGE, os.environ["VELK_VERSION"], fields["Architecture"]),
+          "the package file is named %s" % os.path.basename(deb))
     check(fields["Section"] == "utils" and fields["Priority"] == "optional", "section/priority %s" % fields)
     # From dpkg-shlibdeps: the libraries the program links to, with the
     # versions its symbols need.

@@ -23,8 +23,11 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import Desktop  # noqa: E402
 
-KEY = "Software\\Brackle\\VelkTime"
-APP_ID = "org.brackle.VelkTime"
+# The names and version as the build sets them (the test's environment).
+KEY = "Software\\%s\\%s" % (os.environ["VELK_PUBLISHER"], os.environ["VELK_NAME"])
+APP_ID = os.environ["VELK_APP_ID"]
+VERSION_TEXT = "Version " + os.environ["VELK_VERSION"]
+COPYRIGHT = "Copyright (C) " + os.environ["VELK_PUBLISHER"]
 POLL = 0.02
 TIMEOUT = 20.0  # generous: a loaded CI machine may have two cores
 
@@ -503,7 +506,7 @@ def scenario_intervals(s, program):
     s.keys("a")
     about = dialog(s, p.pid, "About")
     labels = s.a11y.texts(about)
-    check("VelkTimer" in labels and "Version 1.00" in labels, "the About box shows %s" % labels)
+    check("VelkTimer" in labels and VERSION_TEXT in labels, "the About box shows %s" % labels)
     s.screenshot(s.managed("About")[0], "about-box.png")
     s.activate(s.managed("About")[0])
     s.keys("Return")
@@ -624,7 +627,7 @@ def scenario_accessible(s, program):
     # the window's client area, the one panel there is.
     panels = [n for n in s.a11y.walk(about) if n.get_role_name() == "panel"]
     check(len(panels) == 1, "the About box's tree holds %d panels" % len(panels))
-    check(set(s.a11y.texts(panels[0])) >= {"VelkTimer", "Version 1.00", "Copyright (C) Brackle"},
+    check(set(s.a11y.texts(panels[0])) >= {"VelkTimer", VERSION_TEXT, COPYRIGHT},
           "the About box's labels are not in its client area")
     s.activate(aid)
     wait_for(lambda: focused(s, p.pid, about) == "OK", "OK to have the focus in the About box")

@@ -5,6 +5,9 @@
 #   check-exe.sh VelkTime.exe OBJDUMP NM WINDRES   (the i686-w64-mingw32 tools)
 set -euo pipefail
 exe=$1 objdump=$2 nm=$3 windres=$4
+: "${VELK_VERSION:?}" "${VELK_PRODUCT_NAME:?}"
+# Windows' four numbers for the version users see: 1.00 is 1.0.0.0.
+major=${VELK_VERSION%%.*} minor=$((10#${VELK_VERSION#*.}))
 errors=0
 bad() { echo "FAIL: $*"; errors=$((errors + 1)); }
 
@@ -40,8 +43,9 @@ grep -aq 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' "$exe" || 
 grep -aq '<dpiAware' "$exe" || bad "manifest without DPI awareness"
 # The icon and the version the About box shows.
 resources=$("$windres" -i "$exe" -O rc)
-for line in 'Name: "MAINICON"' 'FILEVERSION 1, 0, 0, 0' 'PRODUCTVERSION 1, 0, 0, 0' \
-    'VALUE "ProductName", "VelkTimer"' 'VALUE "ProductVersion", "1.00"' 'VALUE "FileVersion", "1.0.0.0"'; do
+for line in 'Name: "MAINICON"' "FILEVERSION $major, $minor, 0, 0" "PRODUCTVERSION $major, $minor, 0, 0" \
+    "VALUE \"ProductName\", \"$VELK_PRODUCT_NAME\"" "VALUE \"ProductVersion\", \"$VELK_VERSION\"" \
+    "VALUE \"FileVersion\", \"$major.$minor.0.0\""; do
     grep -qF "$line" <<<"$resources" || bad "no resource line: $line"
 done
 

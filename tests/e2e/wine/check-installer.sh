@@ -5,6 +5,8 @@
 #   check-installer.sh SETUP.exe PORTABLE.zip VelkTime.exe VelkTime.ico OBJDUMP WINDRES
 set -euo pipefail
 setup=$1 zip=$(realpath "$2") exe=$(realpath "$3") ico=$4 objdump=$5 windres=$6
+: "${VELK_VERSION:?}" "${VELK_NAME:?}" "${VELK_PUBLISHER:?}"
+major=${VELK_VERSION%%.*} minor=$((10#${VELK_VERSION#*.}))
 errors=0
 bad() { echo "FAIL: $*"; errors=$((errors + 1)); }
 command -v wrestool >/dev/null || { echo "FAIL: no wrestool (scripts/setup.sh installs icoutils)"; exit 1; }
@@ -26,9 +28,10 @@ images=$(($(od -An -tu2 -j4 -N2 "$ico")))
 wrestool -x --raw --type=3 --name=1 "$setup" | cmp -s - <(tail -c +$((6 + 16 + 1)) "$ico") || bad "the installer's icon is not VelkTime.ico"
 
 resources=$("$windres" -i "$setup" -O rc)
-for line in 'FILEVERSION 1, 0, 0, 0' 'PRODUCTVERSION 1, 0, 0, 0' 'VALUE "ProductName", "VelkTime"' \
-    'VALUE "ProductVersion", "1.00"' 'VALUE "FileVersion", "1.00"' 'VALUE "CompanyName", "Brackle"' \
-    'VALUE "FileDescription", "VelkTime 1.00 Setup"'; do
+for line in "FILEVERSION $major, $minor, 0, 0" "PRODUCTVERSION $major, $minor, 0, 0" \
+    "VALUE \"ProductName\", \"$VELK_NAME\"" "VALUE \"ProductVersion\", \"$VELK_VERSION\"" \
+    "VALUE \"FileVersion\", \"$VELK_VERSION\"" "VALUE \"CompanyName\", \"$VELK_PUBLISHER\"" \
+    "VALUE \"FileDescription\", \"$VELK_NAME $VELK_VERSION Setup\""; do
     grep -qF "$line" <<<"$resources" || bad "no resource line: $line"
 done
 echo "installer: $(stat -c %s "$setup") bytes"

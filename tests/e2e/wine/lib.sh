@@ -6,7 +6,8 @@
 
 : "${VELK_EXE:?}" "${VELK_INSPECT:?}" "${VELK_TEMPLATE:?}" "${VELK_OUT:?}"
 
-VELK_KEY='HKCU\Software\Brackle\VelkTime'
+VELK_KEY="HKCU\\Software\\${VELK_PUBLISHER:?}\\${VELK_NAME:?}"
+: "${VELK_VERSION:?}"
 work=$VELK_OUT/work
 prog_pid=
 shots=0

@@ -16,7 +16,7 @@ cmp -s "$dir/VelkTime.exe" "$VELK_EXE" || fail "the installed VelkTime.exe is no
 kind=$(file -b "$dir/Uninstall.exe")
 [[ $kind == "PE32 executable (GUI) Intel 80386"* ]] || fail "the uninstaller is not a 32-bit GUI program: $kind"
 version=$(wrestool -x --raw --type=16 "$dir/Uninstall.exe" | strings -el | paste -sd '|')
-[[ $version == *"|ProductName|VelkTime|"* && $version == *"|ProductVersion|1.00|"* ]] ||
+[[ $version == *"|ProductName|VelkTime|"* && $version == *"|ProductVersion|$VELK_VERSION|"* ]] ||
     fail "the uninstaller's version information: $version"
 [ -f "$lnk" ] || fail "no Start-menu shortcut at $lnk"
 grep -aqF "Programs\\VelkTime\\VelkTime.exe" "$lnk" || fail "the shortcut does not point at the program"
@@ -37,8 +37,8 @@ while IFS='|' read -r name value; do
     expect_reg "$UNINST_KEY" "$name" "$value"
 done <<ENTRY
 DisplayName|REG_SZ VelkTime
-DisplayVersion|REG_SZ 1.00
-Publisher|REG_SZ Brackle
+DisplayVersion|REG_SZ $VELK_VERSION
+Publisher|REG_SZ $VELK_PUBLISHER
 DisplayIcon|REG_SZ $win_exe
 InstallLocation|REG_SZ $win_dir
 UninstallString|REG_SZ "$win_uninst"

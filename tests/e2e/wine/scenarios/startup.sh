@@ -66,7 +66,7 @@ about=$(inspect wait "VelkTimeForm::About" 10000) || fail "no About box"
 expect_field "$about" owner '"Velk Timer"'
 wait_field "Velk Timer" enabled 0 5
 expect_control About VelkTimer visible 1
-expect_control About "Version 1.00" visible 1
+expect_control About "Version $VELK_VERSION" visible 1
 [[ $(inspect show About) == *" icon=1 "* ]] || fail "the About box shows no icon"
 shot about
 # It has no cancel button: Escape leaves it open, Enter presses OK.

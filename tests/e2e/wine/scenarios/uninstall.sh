@@ -46,7 +46,7 @@ for round in keep remove; do
         log "uninstalled, the settings kept"
     else
         has_key "$VELK_KEY" && fail "/REMOVESETTINGS left the settings"
-        has_key 'HKCU\Software\Brackle' && fail "/REMOVESETTINGS left the empty Brackle key"
+        has_key "HKCU\\Software\\$VELK_PUBLISHER" && fail "/REMOVESETTINGS left the empty $VELK_PUBLISHER key"
         log "uninstalled with the settings"
     fi
 done
