@@ -15,7 +15,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import Desktop  # noqa: E402
-from velk_e2e import (KEY, TIMEOUT, Failure, Session, box, box_windows, boxes_open, check,  # noqa: E402
+from velk_e2e import (KEY, TIMEOUT, VERSION_TEXT, Failure, Session, box, box_windows, boxes_open, check,  # noqa: E402
                       main_window, ok_button, program_warnings, wait_for)
 
 
@@ -181,7 +181,7 @@ def scenario_dialogs(s, program):
     about = ear.since()
     with open(os.path.join(s.out, "heard-dialogs.txt"), "w") as f:
         f.write("\n".join(intervals + ["--"] + about) + "\n")
-    for text in ("About", "VelkTimer", "Version 1.00"):
+    for text in ("About", "VelkTimer", VERSION_TEXT):
         check(any(text in u for u in about), "the About box was read without %r: %r" % (text, about))
     s.activate(wait_for(lambda: (s.managed("About") or [None])[0], "the About window"))
     s.keys("Return")
