@@ -2,9 +2,11 @@
 
 #include "FormWindow.h"
 #include "GtkBackend.h"
+#include "Mnemonic.h"
 #include "Native.h"
 #include "TButton.h"
 #include "TForm.h"
+#include "TextFit.h"
 
 namespace gtkb {
 
@@ -42,7 +44,7 @@ void ButtonWidget::SetCaption(const std::string& Caption) {
 
 void ButtonWidget::ShowCaption(const std::string& Caption) {
     gtk_label_set_text_with_mnemonic(GTK_LABEL(text_), ToMnemonic(Caption).c_str());
-    window_.FitText(text_, WithoutMnemonic(Caption), Px(Layout().Width) - Px(ButtonChrome));
+    FitText(text_, WithoutMnemonic(Caption), Px(Layout().Width) - Px(ButtonChrome), window_.Font());
 }
 
 // A click reaches the layer from the main loop, not from inside whoever

@@ -1,64 +1,28 @@
 #include "FormWindow.h"
 
-#include <gtk/gtk-a11y.h>
-
 #include <algorithm>
-#include <climits>
 
 #include "BevelWidget.h"
 #include "ButtonWidget.h"
 #include "GtkBackend.h"
 #include "ImageWidget.h"
 #include "LabelWidget.h"
+#include "MenuBar.h"
 #include "Native.h"
 #include "PanelWidget.h"
 #include "ProgressBarWidget.h"
 #include "RadioGroupWidget.h"
+#include "ScreenReaderNames.h"
 #include "TForm.h"
-#include "TMainMenu.h"
-#include "TMenuItem.h"
-#include "TWinControl.h"
 
 namespace gtkb {
-
-namespace {
-
-constexpr double SmallestFont = 0.6;  // of the layout's size, when shrinking to fit
-
-gboolean (*gtkMenuItemAction)(AtkAction*, gint) = nullptr;
-
-// A screen reader chooses an item of a closed menu: GTK's own action grabs
-// for the menu, which has no window yet, and then looks for the menu among
-// the item's ancestors up to the root, which is none of its accessibles:
-// CRITICALs every time (gtk_grab_add, gtk_accessible_get_widget). An item
-// that opens no menu is activated as a click on it would, as the user
-// chose it; one that opens a menu is left to GTK.
-gboolean ChooseMenuItem(AtkAction* Action, gint Index) {
-    GtkWidget* item = gtk_accessible_get_widget(GTK_ACCESSIBLE(Action));
-    if (Index != 0 || !item || !GTK_IS_MENU_ITEM(item) || gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)))
-        return gtkMenuItemAction(Action, Index);
-    if (!gtk_widget_is_sensitive(item) || !gtk_widget_get_visible(item)) return FALSE;
-    gtk_menu_item_activate(GTK_MENU_ITEM(item));
-    return TRUE;
-}
-
-void TakeMenuItemAction() {
-    if (gtkMenuItemAction) return;
-    auto* cls = static_cast<GTypeClass*>(g_type_class_ref(GTK_TYPE_MENU_ITEM_ACCESSIBLE));
-    auto* action = static_cast<AtkActionIface*>(g_type_interface_peek(cls, ATK_TYPE_ACTION));
-    if (!action) return;
-    gtkMenuItemAction = action->do_action;
-    action->do_action = ChooseMenuItem;
-}
-
-}  // namespace
 
 FormWindow::FormWindow(GtkBackend& Owner, TForm& Form) : owner_(Owner), form_(Form) {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* win = Window();
     GtkStyleContext* style = gtk_widget_get_style_context(window_);
     gtk_style_context_add_class(style, "velk-form");
-    gtk_style_context_add_class(style, owner_.FontClass(form_.Font).c_str());
+    gtk_style_context_add_class(style, owner_.Fonts().Class(form_.Font).c_str());
 
     bool dialog = form_.BorderStyle == bsDialog;
     gtk_window_set_type_hint(win, dialog ? GDK_WINDOW_TYPE_HINT_DIALOG : GDK_WINDOW_TYPE_HINT_NORMAL);
@@ -68,7 +32,10 @@ FormWindow::FormWindow(GtkBackend& Owner, TForm& Form) : owner_(Owner), form_(Fo
     else gtk_window_move(win, owner_.Px(form_.Left), owner_.Px(form_.Top));
 
     content_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    if (form_.Menu) gtk_box_pack_start(GTK_BOX(content_), BuildMenuBar(), FALSE, FALSE, 0);
+    if (form_.Menu) {
+        menu_ = std::make_unique<MenuBar>(*this, *form_.Menu);
+        gtk_box_pack_start(GTK_BOX(content_), menu_->Widget(), FALSE, FALSE, 0);
+    }
     fixed_ = gtk_fixed_new();
     gtk_box_pack_start(GTK_BOX(content_), fixed_, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), content_);
@@ -85,7 +52,6 @@ FormWindow::FormWindow(GtkBackend& Owner, TForm& Form) : owner_(Owner), form_(Fo
 
 FormWindow::~FormWindow() {
     destroying_ = true;
-    for (auto& [id, item] : posted_) g_source_remove(id);
     gtk_widget_destroy(window_);
     // The hidden "none" radios outlive the groups they were part of.
     for (GtkWidget* w : kept_) g_object_unref(w);
@@ -121,6 +87,8 @@ void FormWindow::Remove(WidgetPeer* Peer) { peers_.erase(std::remove(peers_.begi
 
 bool FormWindow::TakesInput() const { return !destroying_ && form_.Enabled; }
 
+const TFont& FormWindow::Font() const { return form_.Font; }
+
 void FormWindow::ControlsCreated() {
     // The graphic controls are drawn on their parent beneath every windowed
     // control, as a 96-dpi form draws its labels, bevels and pictures.
@@ -142,134 +110,15 @@ void FormWindow::ControlsCreated() {
         G_GNUC_END_IGNORE_DEPRECATIONS
         g_list_free(chain);
     }
-    LinkHeadings();
-    DescribeDialog();
+    NameByHeadings(peers_);
+    if (form_.BorderStyle == bsDialog) describing_ = DescribeByLabels(window_, peers_);
     gtk_widget_show_all(content_);
     // show_all maps every control; hidden ones go again.
     for (WidgetPeer* p : peers_)
         if (!p->Showing()) gtk_widget_hide(p->Widget());
 }
 
-void FormWindow::LinkHeadings() {
-    // A screen reader names a captionless control by the label that heads
-    // it: the nearest label above it that overlaps it across, or failing
-    // that the nearest one on its left on the same line.
-    for (WidgetPeer* target : peers_) {
-        if (!target->WantsHeading()) continue;
-        const TRect& t = target->Layout();
-        WidgetPeer* best = nullptr;
-        long bestDistance = LONG_MAX;
-        for (WidgetPeer* label : peers_) {
-            if (!label->HeadingText() || label->Control().Parent() != target->Control().Parent()) continue;
-            const TRect& l = label->Layout();
-            bool across = l.Left < t.Left + t.Width && t.Left < l.Left + l.Width;
-            bool lines = l.Top < t.Top + t.Height && t.Top < l.Top + l.Height;
-            long distance = LONG_MAX;
-            if (across && l.Top + l.Height <= t.Top) distance = t.Top - (l.Top + l.Height);
-            else if (lines && l.Left + l.Width <= t.Left) distance = 10000L + t.Left - (l.Left + l.Width);
-            if (distance < bestDistance) best = label, bestDistance = distance;
-        }
-        if (!best) continue;
-        // The mnemonic link gives both ends the labelled-by / label-for
-        // relations; the name is set too, for readers that only read names.
-        gtk_label_set_mnemonic_widget(GTK_LABEL(best->HeadingText()), target->Widget());
-        atk_object_set_name(gtk_widget_get_accessible(target->Widget()),
-                            WithoutMnemonic(best->Control().Caption).c_str());
-    }
-}
-
-namespace {
-
-// Where a control is in its window's client area, for reading order.
-std::pair<int, int> Place(const TControl& Control) {
-    int left = Control.Left, top = Control.Top;
-    for (const TWinControl* p = Control.Parent(); p && p->Parent(); p = p->Parent()) left += p->Left, top += p->Top;
-    return {top, left};
-}
-
-}  // namespace
-
-void FormWindow::DescribeDialog() {
-    // A screen reader reads a dialog that opens by its name and, of the
-    // texts in it, only those of three words or more: the About box's name
-    // and version would go unheard. A dialog's labels that head no control
-    // describe it instead, all of them in reading order, each linked to it
-    // as part of its description (so that none is read once more beside it).
-    if (form_.BorderStyle != bsDialog) return;
-    for (WidgetPeer* p : peers_)
-        if (p->HeadingText() && !gtk_label_get_mnemonic_widget(GTK_LABEL(p->HeadingText())))
-            describing_.push_back(p);
-    if (describing_.empty()) return;
-    std::stable_sort(describing_.begin(), describing_.end(),
-                     [](WidgetPeer* a, WidgetPeer* b) { return Place(a->Control()) < Place(b->Control()); });
-    AtkObject* window = gtk_widget_get_accessible(window_);
-    for (WidgetPeer* p : describing_) {
-        AtkObject* label = gtk_widget_get_accessible(p->HeadingText());
-        atk_object_add_relationship(window, ATK_RELATION_DESCRIBED_BY, label);
-        atk_object_add_relationship(label, ATK_RELATION_DESCRIPTION_FOR, window);
-    }
-    atk_object_set_description(window, Description().c_str());
-}
-
-std::string FormWindow::Description() const {
-    std::string text;
-    for (WidgetPeer* p : describing_) {
-        // As the screen shows it.
-        std::string caption = gtk_label_get_text(GTK_LABEL(p->HeadingText()));
-        if (caption.empty()) continue;
-        if (!text.empty()) text += ", ";
-        text += caption;
-    }
-    return text;
-}
-
-void FormWindow::LabelChanged() {
-    if (!describing_.empty()) atk_object_set_description(gtk_widget_get_accessible(window_), Description().c_str());
-}
-
-GtkWidget* FormWindow::BuildMenuBar() {
-    TakeMenuItemAction();
-    GtkWidget* bar = gtk_menu_bar_new();
-    for (TMenuItem* item : form_.Menu->Items) gtk_menu_shell_append(GTK_MENU_SHELL(bar), BuildMenuItem(*item));
-    return bar;
-}
-
-GtkWidget* FormWindow::BuildMenuItem(TMenuItem& Item) {
-    GtkWidget* widget = gtk_menu_item_new_with_mnemonic(ToMnemonic(Item.Caption).c_str());
-    gtk_widget_set_sensitive(widget, Item.Enabled);
-    menuItems_[widget] = &Item;
-    if (!Item.Items.empty()) {
-        GtkWidget* menu = gtk_menu_new();
-        for (TMenuItem* child : Item.Items) gtk_menu_shell_append(GTK_MENU_SHELL(menu), BuildMenuItem(*child));
-        gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), menu);
-    } else {
-        g_signal_connect(widget, "activate", G_CALLBACK(OnMenu), this);
-    }
-    return widget;
-}
-
-void FormWindow::FitText(GtkWidget* Label, const std::string& Text, int Width) {
-    // The layout's face may be missing and its stand-in wider: shrink the
-    // text until it fits the control it was laid out for.
-    double px = owner_.FontPixels(form_.Font);
-    PangoFontDescription* font = pango_font_description_new();
-    pango_font_description_set_family(font, owner_.FontFamilies(form_.Font).c_str());
-    PangoLayout* layout = gtk_widget_create_pango_layout(Label, Text.c_str());
-    double size = px;
-    for (; size > px * SmallestFont; size -= 0.25) {
-        pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
-        pango_layout_set_font_description(layout, font);
-        int w = 0, h = 0;
-        pango_layout_get_pixel_size(layout, &w, &h);
-        if (w <= Width) break;
-    }
-    g_object_unref(layout);
-    pango_font_description_free(font);
-    PangoAttrList* attrs = pango_attr_list_new();
-    if (size < px) pango_attr_list_insert(attrs, pango_attr_size_new_absolute(static_cast<int>(size * PANGO_SCALE)));
-    gtk_label_set_attributes(GTK_LABEL(Label), attrs);
-    pango_attr_list_unref(attrs);
-}
+void FormWindow::LabelChanged() { ShowDescription(window_, describing_); }
 
 void FormWindow::SetCaption(const std::string& Caption) {
     caption_ = Caption;
@@ -424,26 +273,6 @@ void FormWindow::OnActive(GObject*, GParamSpec*, gpointer Self) {
     // window that was active when it opened.
     if (active) native::Activated(&self->form_);
     else native::Deactivated(self->form_);
-}
-
-// A menu click reaches the layer from the main loop, as a button's does
-// (ButtonWidget says why).
-void FormWindow::OnMenu(GtkMenuItem* Widget, gpointer Self) {
-    auto* self = static_cast<FormWindow*>(Self);
-    if (!self->TakesInput()) return;
-    auto it = self->menuItems_.find(GTK_WIDGET(Widget));
-    if (it != self->menuItems_.end())
-        self->posted_[g_idle_add_full(G_PRIORITY_DEFAULT, RunMenu, self, nullptr)] = it->second;
-}
-
-gboolean FormWindow::RunMenu(gpointer Self) {
-    auto* self = static_cast<FormWindow*>(Self);
-    auto it = self->posted_.find(g_source_get_id(g_main_current_source()));
-    if (it == self->posted_.end()) return G_SOURCE_REMOVE;
-    TMenuItem* item = it->second;
-    self->posted_.erase(it);
-    if (self->TakesInput()) native::Click(*item);
-    return G_SOURCE_REMOVE;
 }
 
 }  // namespace gtkb

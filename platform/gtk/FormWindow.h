@@ -1,8 +1,7 @@
 #ifndef PLATFORM_GTK_FORMWINDOW_H
 #define PLATFORM_GTK_FORMWINDOW_H
 
-#include <map>
-#include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,11 +11,11 @@
 
 class TControl;
 class TForm;
-class TMenuItem;
 
 namespace gtkb {
 
 class GtkBackend;
+class MenuBar;
 class WidgetPeer;
 
 // One form as a GtkWindow: its menu bar above a GtkFixed of the layout's
@@ -60,18 +59,12 @@ public:
     void KeepUntilDestroyed(GtkWidget* Widget) { kept_.push_back(Widget); }
     // Whether input may reach the layer: the window is whole and enabled.
     bool TakesInput() const;
-    // Shrinks Text's font until it fits Width pixels: the layout's face may
-    // be missing and its stand-in wider.
-    void FitText(GtkWidget* Label, const std::string& Text, int Width);
+    // The form's font, which its controls' texts are fitted in.
+    const TFont& Font() const;
     // A label's text changed: what describes the window follows it.
     void LabelChanged();
 
 private:
-    GtkWidget* BuildMenuBar();
-    GtkWidget* BuildMenuItem(TMenuItem& Item);
-    void LinkHeadings();
-    void DescribeDialog();
-    std::string Description() const;
     void ApplyFunctions();
     void ShowTitle();
 
@@ -80,8 +73,6 @@ private:
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* Event, gpointer Self);
     static void OnRealize(GtkWidget*, gpointer Self);
     static void OnActive(GObject*, GParamSpec*, gpointer Self);
-    static void OnMenu(GtkMenuItem*, gpointer Self);
-    static gboolean RunMenu(gpointer Self);
 
     GtkBackend& owner_;
     TForm& form_;
@@ -91,10 +82,9 @@ private:
     GtkWidget* default_ = nullptr;
     std::string caption_;
     std::vector<WidgetPeer*> peers_;  // in the order they were made
-    std::vector<WidgetPeer*> describing_;  // the labels that describe a dialog, in reading order
+    std::vector<WidgetPeer*> describing_;  // the labels that describe a dialog
     std::vector<GtkWidget*> kept_;
-    std::map<GtkWidget*, TMenuItem*> menuItems_;
-    std::map<guint, TMenuItem*> posted_;  // menu clicks not yet run
+    std::unique_ptr<MenuBar> menu_;
     bool iconified_ = false;
     bool iconifyPending_ = false;
     bool destroying_ = false;

@@ -1,13 +1,14 @@
 #ifndef PLATFORM_GTK_GTKBACKEND_H
 #define PLATFORM_GTK_GTKBACKEND_H
 
-#include <map>
 #include <memory>
 #include <string>
 
 #include <gtk/gtk.h>
 
 #include "Backend.h"
+#include "FontStyle.h"
+#include "PictureCache.h"
 #include "Types.h"
 
 namespace gtkb {
@@ -46,22 +47,13 @@ public:
     const std::string& Title() const { return title_; }
     // Layout pixels (96 per inch) to GTK's pixels on this screen.
     int Px(int LayoutPixels) const;
-    // A style class that gives a window the font, and the font's family
-    // and pixel size for measuring text in it.
-    std::string FontClass(const TFont& Font);
-    std::string FontFamilies(const TFont& Font) const;
-    double FontPixels(const TFont& Font) const;
-    GdkPixbuf* Picture(const TIcon& Icon);  // owned here; null if unreadable
-    // The picture to draw Icon with at Pixels device pixels across: the
-    // program's own icon comes at the size drawn nearest that.
-    GdkPixbuf* Picture(const TIcon& Icon, int Pixels);
+    // The fonts and the pictures the forms are drawn with.
+    FontStyle& Fonts() { return fonts_; }
+    PictureCache& Pictures() { return pictures_; }
     // The form's window; every form's peer in this backend is one.
     static FormWindow* WindowOf(const TForm* Form);
 
 private:
-    void LoadStyle();
-    GdkPixbuf* Decode(const TIcon& Icon);  // Picture, or an Exception
-
     int argc_ = 0;
     char** argv_ = nullptr;
     bool initialized_ = false;
@@ -70,18 +62,11 @@ private:
     std::string title_;
     std::unique_ptr<TimerSource> timers_;
     std::unique_ptr<SingleInstance> instance_;
-    GtkCssProvider* css_ = nullptr;
-    std::map<std::pair<std::string, int>, std::string> fontClasses_;
-    std::map<const TIcon*, GdkPixbuf*> pictures_;
-    mutable std::map<std::string, std::string> families_;
+    FontStyle fonts_;
+    PictureCache pictures_;
 };
 
 GtkBackend& Gtk();
-
-// '&' marks a mnemonic in the layer's captions, '_' in GTK's; "&&" is a
-// literal '&'.
-std::string ToMnemonic(const std::string& Caption);
-std::string WithoutMnemonic(const std::string& Caption);
 
 }  // namespace gtkb
 

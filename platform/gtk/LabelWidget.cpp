@@ -2,6 +2,7 @@
 
 #include "FormWindow.h"
 #include "TLabel.h"
+#include "TextFit.h"
 
 namespace gtkb {
 
@@ -21,7 +22,7 @@ void LabelWidget::SetCaption(const std::string& Caption) {
 
 void LabelWidget::ShowCaption(const std::string& Caption) {
     gtk_label_set_text(GTK_LABEL(Widget()), Caption.c_str());
-    window_.FitText(Widget(), Caption, Px(Layout().Width));
+    FitText(Widget(), Caption, Px(Layout().Width), window_.Font());
     if (GtkWidget* target = gtk_label_get_mnemonic_widget(GTK_LABEL(Widget())))
         atk_object_set_name(gtk_widget_get_accessible(target), Caption.c_str());
     window_.LabelChanged();

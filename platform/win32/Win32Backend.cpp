@@ -4,7 +4,6 @@
 
 #include "Native.h"
 #include "Exception.h"
-#include "Identity.h"
 #include "TForm.h"
 #include "Win32Form.h"
 #include "Win32Registry.h"
@@ -14,79 +13,11 @@ Backend& CurrentBackend() { return win32::Win32(); }
 
 namespace win32 {
 
-namespace {
-
-const wchar_t* const AppClass = identity::AppWindowClass;
-// Posted to the application window to hand its activation on to a form.
-const UINT WM_APP_FOCUSFORM = WM_APP + 1;
-
-bool OfThisProgram(HWND Window) {
-    DWORD pid = 0;
-    return Window && GetWindowThreadProcessId(Window, &pid) && pid == GetCurrentProcessId();
-}
-
-}  // namespace
-
 Win32Backend& Win32() {
     // Never destroyed: the windows go with the process, after the last
     // message, and no destructor runs against a half-torn-down layer.
     static Win32Backend* backend = new Win32Backend;
     return *backend;
-}
-
-void AppWindow::Create(const std::wstring& Title) {
-    HICON icon = owner_.AppIcon();
-    BaseWindow::RegisterClass(AppClass, nullptr, icon, icon);
-    // Zero-sized and unowned: it is the one window with a taskbar entry.
-    int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
-    // It also receives the timers' ticks: without it no reminder would
-    // ever come.
-    if (!BaseWindow::Create(0, AppClass, Title, WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                            x, y, 0, 0, nullptr, nullptr))
-        throw Exception("Cannot create the application window");
-}
-
-LRESULT AppWindow::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
-    // A second start of the program asks this copy to show itself.
-    if (owner_.IsShowRequest(Msg)) {
-        native::ShowRequested();
-        return 0;
-    }
-    switch (Msg) {
-    case WM_TIMER:
-        owner_.Tick(WParam);
-        return 0;
-    case WM_SYSCOMMAND:
-        switch (WParam & 0xFFF0) {
-        case SC_MINIMIZE:
-            owner_.UserMinimize();
-            return 0;
-        case SC_RESTORE:
-            if (owner_.Minimized()) {
-                owner_.UserRestore();
-                return 0;
-            }
-            break;
-        case SC_MAXIMIZE:
-            return 0;
-        }
-        break;
-    case WM_CLOSE:
-        // Closing the taskbar entry closes the main form.
-        owner_.UserClose();
-        return 0;
-    case WM_ACTIVATE:
-        // From the taskbar, the activation goes on to a form. One handed
-        // back by a box of ours as it closes is the layer's to place (none,
-        // when the user was in another program as it opened).
-        if (LOWORD(WParam) != WA_INACTIVE && !owner_.Minimized() && !OfThisProgram(reinterpret_cast<HWND>(LParam)))
-            PostMessageW(Handle(), WM_APP_FOCUSFORM, 0, 0);
-        return 0;
-    case WM_APP_FOCUSFORM:
-        native::ApplicationActivated();
-        return 0;
-    }
-    return BaseWindow::HandleMessage(Msg, WParam, LParam);
 }
 
 void Win32Backend::Start() {
@@ -106,7 +37,7 @@ void Win32Backend::Start() {
 
 void Win32Backend::Initialize() { Start(); }
 
-bool Win32Backend::ClaimInstance() { return instance_.Claim(AppClass, AppHandle()); }
+bool Win32Backend::ClaimInstance() { return instance_.Claim(AppWindow::ClassName, AppHandle()); }
 
 HWND Win32Backend::AppHandle() {
     Start();

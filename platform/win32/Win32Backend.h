@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Backend.h"
-#include "BaseWindow.h"
+#include "AppWindow.h"
 #include "SingleInstance.h"
 #include "Types.h"
 
@@ -21,21 +21,6 @@ namespace win32 {
 class Win32Backend;
 class Win32Form;
 class Win32Timer;
-
-// The application's own window: never seen at its zero size, it carries the
-// title and the taskbar entry, owns the main form and the message boxes, and
-// receives the timers' ticks. The main form minimizes into it.
-class AppWindow : public BaseWindow {
-public:
-    explicit AppWindow(Win32Backend& Owner) : owner_(Owner) {}
-    void Create(const std::wstring& Title);
-
-protected:
-    LRESULT HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) override;
-
-private:
-    Win32Backend& owner_;
-};
 
 class Win32Backend : public Backend {
 public:

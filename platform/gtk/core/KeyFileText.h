@@ -1,5 +1,5 @@
-#ifndef PLATFORM_GTK_KEYFILETEXT_H
-#define PLATFORM_GTK_KEYFILETEXT_H
+#ifndef PLATFORM_GTK_CORE_KEYFILETEXT_H
+#define PLATFORM_GTK_CORE_KEYFILETEXT_H
 
 #include <optional>
 #include <string>

@@ -1,0 +1,39 @@
+#ifndef PLATFORM_GTK_MENUBAR_H
+#define PLATFORM_GTK_MENUBAR_H
+
+#include <map>
+
+#include <gtk/gtk.h>
+
+class TMainMenu;
+class TMenuItem;
+
+namespace gtkb {
+
+class FormWindow;
+
+// A form's menu bar: a GtkMenuBar of the menu's items, whose clicks reach
+// the layer from the main loop.
+class MenuBar {
+public:
+    MenuBar(FormWindow& Window, TMainMenu& Menu);
+    ~MenuBar();
+    MenuBar(const MenuBar&) = delete;
+    MenuBar& operator=(const MenuBar&) = delete;
+
+    GtkWidget* Widget() const { return bar_; }
+
+private:
+    GtkWidget* Build(TMenuItem& Item);
+    static void OnActivate(GtkMenuItem* Widget, gpointer Self);
+    static gboolean RunClick(gpointer Self);
+
+    FormWindow& window_;
+    GtkWidget* bar_;
+    std::map<GtkWidget*, TMenuItem*> items_;
+    std::map<guint, TMenuItem*> posted_;  // clicks not yet run
+};
+
+}  // namespace gtkb
+
+#endif

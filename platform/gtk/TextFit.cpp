@@ -1,0 +1,34 @@
+#include "TextFit.h"
+
+#include "GtkBackend.h"
+
+namespace gtkb {
+
+namespace {
+
+constexpr double SmallestFont = 0.6;  // of the layout's size, when shrinking to fit
+
+}  // namespace
+
+void FitText(GtkWidget* Label, const std::string& Text, int Width, const TFont& Font) {
+    double px = Gtk().Fonts().Pixels(Font);
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, Gtk().Fonts().Families(Font).c_str());
+    PangoLayout* layout = gtk_widget_create_pango_layout(Label, Text.c_str());
+    double size = px;
+    for (; size > px * SmallestFont; size -= 0.25) {
+        pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+        pango_layout_set_font_description(layout, font);
+        int w = 0, h = 0;
+        pango_layout_get_pixel_size(layout, &w, &h);
+        if (w <= Width) break;
+    }
+    g_object_unref(layout);
+    pango_font_description_free(font);
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (size < px) pango_attr_list_insert(attrs, pango_attr_size_new_absolute(static_cast<int>(size * PANGO_SCALE)));
+    gtk_label_set_attributes(GTK_LABEL(Label), attrs);
+    pango_attr_list_unref(attrs);
+}
+
+}  // namespace gtkb
