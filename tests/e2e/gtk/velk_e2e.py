@@ -16,6 +16,7 @@ import configparser
 import os
 import re
 import signal
+import struct
 import subprocess
 import sys
 import time
@@ -567,6 +568,86 @@ def scenario_sleep(s, program):
     s.screenshot(wid, "after-sleep.png")
 
 
+SHIFT_LAYOUT = struct.Struct("<4q")  # ClockShift.cpp's Shared: shift, reads, last, largest step (ns)
+
+
+def scenario_sleep_jump(jump, is_sleep):
+    """The sleep scenario in seconds rather than minutes: the program is
+    stopped (SIGSTOP) for a moment, and while it is stopped every clock it
+    reads that runs on through a stop (real, monotonic, boot time) moves on
+    by JUMP seconds (tests/e2e/gtk/ClockShift.cpp, preloaded), as they would
+    over a stop of that length. That the program's own boot-time clock
+    jumped is read back from what it read. Over 480 s both counts restart,
+    with one tick and no reminder; below, they go on where they stood."""
+    def run(s, program):
+        check(s.clock_shift, "no --clock-shift library given")
+        shared = os.path.join(s.out, "clock-shift")
+        with open(shared, "wb") as f:
+            f.write(bytes(4096))
+
+        def clock():
+            with open(shared, "rb") as f:
+                return SHIFT_LAYOUT.unpack(f.read(SHIFT_LAYOUT.size))
+
+        mp, rb = 40, 60
+        s.seed("[%s]\nMPInterval=%d\nRBInterval=%d\n" % (KEY, mp, rb))
+        p = s.program(program, LD_PRELOAD=s.clock_shift, VELK_CLOCK_SHIFT=shared)
+        wid = main_window(s)
+        s.restore(wid)
+        # Well into both counts, so that counting on could not pass for a
+        # restart, nor a restart for counting on.
+        wait_for(lambda: (bars(s, p.pid) or (0, 0))[0] >= 0.2, "the micro-pause bar to reach 20%")
+        before = bars(s, p.pid)
+        check(before[1] >= 0.1 and not s.a11y.find(p.pid, "alert"), "unexpected start: bars %s" % (before,))
+        check(clock()[1] > 0, "the program read no boot-time clock through the preloaded library")
+        check(clock()[3] < 480e9, "the program's clock jumped before the stop: %s" % (clock(),))
+
+        def state():
+            with open("/proc/%d/stat" % p.pid) as f:
+                return f.read().rsplit(")", 1)[1].split()[0]
+
+        os.kill(p.pid, signal.SIGSTOP)
+        try:
+            wait_for(lambda: state() == "T", "the program to stop")
+            with open(shared, "r+b") as f:
+                f.write(struct.pack("<q", int(jump * 1e9)))
+        finally:
+            os.kill(p.pid, signal.SIGCONT)
+        woke = time.monotonic()
+
+        # The program's own boot-time clock, its sleep clock, jumped.
+        step = wait_for(lambda: (lambda c: c[3] if c[3] >= jump * 1e9 else None)(clock()),
+                        "the program to read a boot-time clock %d s on" % jump) / 1e9
+        check(step < jump + 10, "the program's clock stepped %.1f s, not about %d s" % (step, jump))
+        check((step > 480) == is_sleep, "the jump the program saw, %.1f s, is on the wrong side of 480 s" % step)
+
+        if is_sleep:
+            # A burst of catch-up ticks would have filled the micro-pause bar
+            # and brought its reminder.
+            after = wait_for(lambda: (lambda b: b if b and b[0] < 0.1 and b[1] < 0.1 else None)(bars(s, p.pid)),
+                             "both bars to restart after the jump (they stood at %s)" % (before,))
+            s.screenshot(wid, "restarted-after-jump.png")
+        end = woke + 5
+        while time.monotonic() < end:
+            check(not s.a11y.find(p.pid, "alert"), "a reminder came after the jump")
+            values = wait_for(lambda: bars(s, p.pid), "the bars")
+            since = time.monotonic() - woke
+            if is_sleep:
+                check(values[0] <= (since + 2) / mp and values[1] <= (since + 2) / rb,
+                      "the counts went on from before the jump: %s, %.1f s after it" % (values, since))
+            else:
+                check(values[0] >= before[0] and values[1] >= before[1],
+                      "the counts restarted after a jump of %d s: %s, from %s" % (jump, values, before))
+                check(values[0] <= before[0] + (since + 3) / mp,
+                      "the micro-pause count went on by more than a tick a second: %s, from %s" % (values, before))
+            time.sleep(0.2)
+        last = wait_for(lambda: bars(s, p.pid), "the bars")
+        check(last[0] > (after[0] if is_sleep else before[0]),
+              "the micro-pause count stopped after the jump: %s" % (last,))
+        s.screenshot(wid, "after-jump.png")
+    return run
+
+
 def focused(s, pid, within):
     names = [n.get_name() for n in s.a11y.walk(within) if s.a11y.has(n, "FOCUSED")]
     return names[0] if len(names) == 1 else None
@@ -887,6 +968,10 @@ SCENARIOS = {
     "bad_settings": scenario_bad_settings,
     "intervals": scenario_intervals,
     "sleep": scenario_sleep,
+    # The same rule in seconds, with the program's clocks moved on while it
+    # is stopped; and a jump short of it, that must change nothing.
+    "sleep_jump": scenario_sleep_jump(490, True),
+    "sleep_jump_short": scenario_sleep_jump(460, False),
     "accessible": scenario_accessible,
     "about_scaled": scenario_about_scaled,
     "locale_de": scenario_locale("de_DE.UTF-8"),
@@ -902,6 +987,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--program", required=True)
     ap.add_argument("--out", required=True)
+    ap.add_argument("--clock-shift", help="ClockShift.cpp built, for the sleep_jump scenarios")
     ap.add_argument("scenario", choices=sorted(SCENARIOS))
     args = ap.parse_args()
 
@@ -910,6 +996,7 @@ def main():
     started = time.monotonic()
     with Desktop(args.out, desktop=desktop, a11y=True, env={"GTK_THEME": "Adwaita"}, clean_out=True) as d:
         s = Session(d)
+        s.clock_shift = args.clock_shift and os.path.abspath(args.clock_shift)
 
         def a11y_dump():
             # What a screen reader showed when it failed.
