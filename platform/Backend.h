@@ -139,6 +139,9 @@ public:
     // was killed must not keep the next start from claiming.
     virtual bool ClaimInstance() { return true; }
     virtual void TitleChanged(const std::string& Title) = 0;
+    // The program's own name, as the system knows it: what a box is
+    // captioned with before the application has a title.
+    virtual std::string ProgramName() const = 0;
 
     virtual std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form) = 0;
     virtual std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) = 0;

@@ -18,6 +18,12 @@ packages=(
   # other desktops the GTK program is tried on: panels, window managers,
   # and the locales below (xterm above is the window typed into)
   tint2 fluxbox xfwm4 xfce4-panel locales
+  # the desktops people use most: KDE Plasma, LXQt, MATE, GNOME Shell,
+  # Cinnamon, icewm (plasma-desktop brings Plasma's desktop shell, marco's
+  # settings live in mate-settings-daemon-common); wmctrl makes a window
+  # full-screen
+  kwin-x11 kwin-wayland plasma-workspace plasma-desktop lxqt-panel marco mate-panel
+  mate-settings-daemon-common gnome-shell cinnamon icewm wmctrl
   # the screen reader the accessibility tests listen to, and the speech
   # service it talks to (its dummy output module, silent through libao)
   orca speech-dispatcher libao4

@@ -86,6 +86,13 @@ void GtkBackend::TitleChanged(const std::string& Title) {
         if (FormWindow* window = WindowOf(form)) window->TitleChanged();
 }
 
+std::string GtkBackend::ProgramName() const {
+    // The last part of the program's id: its name as the desktop shows it
+    // (the installed command is in lower case).
+    std::string id = VELK_APP_ID;
+    return id.substr(id.rfind('.') + 1);
+}
+
 int GtkBackend::Px(int LayoutPixels) const { return static_cast<int>(std::lround(LayoutPixels * scale_)); }
 
 FormWindow* GtkBackend::WindowOf(const TForm* Form) { return Form ? static_cast<FormWindow*>(Form->Peer()) : nullptr; }

@@ -19,9 +19,17 @@ constexpr int ShowDefault = 10;
 // once, before main runs, so the program starts itself again with it made.
 void UseMallocForSmallBlocks(char** Argv) {
     if (!glib_check_version(2, 76, 0) || g_getenv("G_SLICE")) return;  // nothing to change, or the user's choice
+    // The program's own file, not /proc/self/exe: the kernel names the
+    // process after the file it runs, and ps, pgrep and task lists would
+    // call it "exe". A file replaced since it started (an upgrade) is no
+    // longer there, and the start goes on without.
+    gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+    if (!self) return;
     g_setenv("G_SLICE", "always-malloc", TRUE);
-    execv("/proc/self/exe", Argv);
+    execv(self, Argv);
     // Could not start again: go on as GLib is.
+    g_unsetenv("G_SLICE");
+    g_free(self);
 }
 
 // Start-up frees much of what it allocated (the theme's parse, font matching)

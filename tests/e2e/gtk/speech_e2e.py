@@ -123,8 +123,13 @@ def scenario_main(s, program):
     # Switching to the box: once the screen reader reads it, the keys
     # typed before have been handled.
     ear.mark()
-    s.activate(bid)
-    wait_for(lambda: s.active_window() == int(bid) or not box_windows(s), "the box to take the focus")
+    # As the user switches to it; the box may still refuse the focus for a
+    # moment after it came (some window managers would take it then).
+    def switched():
+        if box_windows(s) and s.active_window() != int(bid):
+            s.x("xdotool", "windowactivate", bid)
+        return s.active_window() == int(bid) or not box_windows(s)
+    wait_for(switched, "the box to take the focus")
     check(box_windows(s), "keys typed into the main window dismissed the reminder")
     ear.hears(r"OK push button", "the box's button")
     check(boxes_open(s, p.pid) == 1, "keys typed into the main window dismissed the reminder")

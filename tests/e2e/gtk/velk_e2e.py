@@ -840,6 +840,38 @@ def icon_sizes(s, wid):
     return sizes
 
 
+# The box's face in the Adwaita theme the tests run with.
+BOX_BACKGROUND = "#f6f5f4"
+
+
+def place(s, wid):
+    """A window's place on the screen: x, y, width, height."""
+    info = s.x("xwininfo", "-id", wid)
+    return tuple(int(re.search(r"%s:\s+(-?\d+)" % k, info).group(1))
+                 for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def click(s, x, y):
+    s.x("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+
+
+def seen_on_screen(s, bid, name):
+    """The box is on screen (mapped, not minimized) and nothing covers it:
+    in a picture of the whole screen most of the box's place shows its own
+    background."""
+    def seen():
+        if not s.viewable(bid) or s.wm_state(bid) != "Normal" or "_NET_WM_STATE_HIDDEN" in s.net_state(bid):
+            return None
+        x, y, w, h = place(s, bid)
+        s.shot_root(name)
+        path = os.path.join(s.out, name)
+        share = s.x("convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-fill", "black",
+                    "+opaque", BOX_BACKGROUND, "-fill", "white", "-opaque", BOX_BACKGROUND,
+                    "-format", "%[fx:mean]", "info:")
+        return share and float(share) > 0.5
+    wait_for(seen, "the box to be seen on the screen (%s)" % name, timeout=10)
+
+
 def group_leader(s, wid):
     m = re.search(r"group leader: (0x[0-9a-f]+)", s.props(wid, "WM_HINTS"))
     return m and int(m.group(1), 16)
@@ -907,14 +939,15 @@ def scenario_desktop(s, program):
     state = s.net_state(bid)
     check("_NET_WM_STATE_ABOVE" in state, "the box is not kept above: " + state)
     check("urgency hint bit is set" in s.props(bid, "WM_HINTS"), "the box does not ask for attention")
-    # Owned by the program's windows as a group while the main window is
-    # iconified (transient for the root window): above all of them, and
-    # not bringing the main window up with it.
-    root = int(re.search(r"Window id: (0x[0-9a-f]+)", s.x("xwininfo", "-root")).group(1), 16)
-    check(s.prop_window(bid, "WM_TRANSIENT_FOR") == root, "the box is not transient for the program's group")
-    check(group_leader(s, bid) == group_leader(s, wid), "the box is not in the main window's group")
+    # Shown while the main window stays minimized: not brought up with it.
     check(s.wm_state(wid) == "Iconic", "the reminder restored the main window")
-    s.shot_root("desktop-reminder.png")
+    seen_on_screen(s, bid, "desktop-reminder.png")
+
+    # A click into the window the user works in leaves the box above it.
+    x, y, w, h = place(s, xterm)
+    click(s, x + 10, y + 10)
+    seen_on_screen(s, bid, "desktop-reminder-after-click.png")
+    check(s.active_window() == int(xterm), "the click did not leave the focus with the xterm")
 
     # The user switches to it: now Enter is for the box.
     s.activate(bid)
@@ -922,6 +955,16 @@ def scenario_desktop(s, program):
     wait_for(lambda: "urgency hint bit is set" not in s.props(bid, "WM_HINTS"), "the seen box to stop asking for attention")
     s.keys("Return")
     wait_for(lambda: not box_windows(s), "Enter to dismiss the activated box")
+    check(received() == sent(), "the xterm got keys meant for the box")
+
+    # The next one the user clicks: now the keys are for it.
+    bid = wait_for(lambda: (box_windows(s) or [None])[-1], "the next reminder")
+    seen_on_screen(s, bid, "desktop-reminder-to-click.png")
+    x, y, w, h = place(s, bid)
+    click(s, x + w // 2, y + h // 4)
+    wait_for(lambda: s.active_window() == int(bid), "the box to take the focus when clicked")
+    s.keys("Return")
+    wait_for(lambda: not box_windows(s), "Enter to dismiss the clicked box")
     check(received() == sent(), "the xterm got keys meant for the box")
 
     s.restore(wid)
@@ -932,9 +975,7 @@ def scenario_desktop(s, program):
     # Over the shown main window the next box is owned the same way, and
     # stays when the user minimizes the main window under it.
     bid, alert = box(s, p.pid, "Micro-pause")
-    check(s.prop_window(bid, "WM_TRANSIENT_FOR") == root, "the box is not transient for the program's group")
-    check(group_leader(s, bid) == group_leader(s, wid), "the box is not in the main window's group")
-    s.shot_root("desktop-reminder-over-main.png")
+    seen_on_screen(s, bid, "desktop-reminder-over-main.png")
     s.x("xdotool", "windowminimize", wid)
     wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to minimize")
     check(s.viewable(bid) and s.wm_state(bid) == "Normal" and "_NET_WM_STATE_HIDDEN" not in s.net_state(bid),
@@ -962,10 +1003,62 @@ def scenario_desktop(s, program):
     check(p.poll() is None, "the program ended")
 
 
+def scenario_own_name(s, program):
+    """The program is listed under its own name (ps, pgrep, a task list),
+    however it started itself; a start on the same display spelt another
+    way finds the copy that runs; and an error before the program has set
+    its title is still captioned with its name."""
+    p = s.program(program)
+    wid = main_window(s)
+    name = os.path.basename(program)[:15]  # the kernel keeps 15 characters
+    with open("/proc/%d/comm" % p.pid) as f:
+        comm = f.read().strip()
+    check(comm == name, "the process is called %r, not %r" % (comm, name))
+    listed = s.desktop.run(["pgrep", "-x", name]).stdout.split()
+    check(str(p.pid) in listed, "pgrep -x %s does not list %d: %s" % (name, p.pid, listed))
+
+    display = s.env["DISPLAY"]
+    number = display[display.index(":") + 1:].split(".")[0]
+    for spelling in ("unix:" + number, ":0" + number):
+        second = s.desktop.spawn("second", [program], env=dict(s.env, DISPLAY=spelling),
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        try:
+            out = second.communicate(timeout=TIMEOUT)[0].decode()
+        except subprocess.TimeoutExpired:
+            raise Failure("the start on %s did not end" % spelling)
+        check(second.returncode == 0, "the start on %s ended with %d: %s" % (spelling, second.returncode, out))
+        wait_for(lambda: s.wm_state(wid) == "Normal", "the first copy's window to be restored by the start on %s"
+                 % spelling)
+        check(p.poll() is None, "the first copy ended")
+        check(len([w for w in s.managed("Velk Timer") + s.managed("VelkTime")
+                   if "_NET_WM_WINDOW_TYPE_NORMAL" in s.props(w, "_NET_WM_WINDOW_TYPE")]) == 1,
+              "a second main window on %s" % spelling)
+        s.x("xdotool", "windowminimize", "--sync", wid)
+        wait_for(lambda: s.wm_state(wid) == "Iconic", "the window to minimize again")
+    s.activate(wid)
+    s.keys("alt+F4")
+    check(wait_exit(p, "closing its main window") == 0, "exit status %s" % p.returncode)
+
+    # A lock that cannot be taken (its name is a folder) fails the one-copy
+    # check, in Initialize, before the title is set.
+    runtime = os.path.join(s.env["XDG_RUNTIME_DIR"], "refused")
+    os.mkdir(runtime, 0o700)
+    lock = "%s/%s-:%s.lock" % (runtime, APP_ID, number)
+    os.mkdir(lock)
+    message = "Cannot open %s: Is a directory." % lock
+    q = s.program(program, XDG_RUNTIME_DIR=runtime)
+    bid, alert = box(s, q.pid, message)
+    check(alert.get_name() == "VelkTime", "the error box's caption is %r" % alert.get_name())
+    s.screenshot(bid, "error-box.png")
+    s.a11y.press(ok_button(s, q.pid, alert))
+    check(wait_exit(q, "OK on the error box") == 0, "exit status %s" % q.returncode)
+
+
 SCENARIOS = {
     "first_run": scenario_first_run,
     "reminders": scenario_reminders,
     "bad_settings": scenario_bad_settings,
+    "own_name": scenario_own_name,
     "intervals": scenario_intervals,
     "sleep": scenario_sleep,
     # The same rule in seconds, with the program's clocks moved on while it
@@ -980,6 +1073,13 @@ SCENARIOS = {
     "desktop_tint2": (scenario_desktop, "openbox+tint2"),
     "desktop_xfce": (scenario_desktop, "xfwm4+xfce4-panel"),
     "desktop_mutter": (scenario_desktop, "mutter-x11"),
+    "desktop_kde": (scenario_desktop, "kwin-x11+plasmashell"),
+    "desktop_lxqt": (scenario_desktop, "openbox+lxqt-panel"),
+    "desktop_mate": (scenario_desktop, "marco+mate-panel"),
+    "desktop_gnome": (scenario_desktop, "gnome-shell-x11"),
+    "desktop_cinnamon": (scenario_desktop, "cinnamon"),
+    "desktop_icewm": (scenario_desktop, "icewm"),
+    "desktop_fluxbox": (scenario_desktop, "fluxbox"),
 }
 
 
