@@ -14,6 +14,7 @@
 #include "RadioGroupWidget.h"
 #include "ScreenReaderNames.h"
 #include "TForm.h"
+#include "WindowIcon.h"
 
 namespace gtkb {
 
@@ -111,6 +112,7 @@ void FormWindow::ControlsCreated() {
         g_list_free(chain);
     }
     NameByHeadings(peers_);
+    EvenGroupCaptions();
     if (form_.BorderStyle == bsDialog) describing_ = DescribeByLabels(window_, peers_);
     gtk_widget_show_all(content_);
     // show_all maps every control; hidden ones go again.
@@ -119,6 +121,19 @@ void FormWindow::ControlsCreated() {
 }
 
 void FormWindow::LabelChanged() { ShowDescription(window_, describing_); }
+
+void FormWindow::EvenGroupCaptions() {
+    // The captions of a window's groups are headings side by side: they
+    // share one size, the one the tightest needs, rather than each shrinking
+    // to its own frame (a longer caption would look smaller).
+    std::vector<RadioGroupWidget*> groups;
+    for (WidgetPeer* p : peers_)
+        if (auto* group = dynamic_cast<RadioGroupWidget*>(p)) groups.push_back(group);
+    if (groups.size() < 2) return;
+    double size = groups.front()->CaptionSize();
+    for (RadioGroupWidget* group : groups) size = std::min(size, group->CaptionSize());
+    for (RadioGroupWidget* group : groups) group->ShowCaptionAt(size);
+}
 
 void FormWindow::SetCaption(const std::string& Caption) {
     caption_ = Caption;
@@ -187,7 +202,16 @@ void FormWindow::Show(bool Modal) {
     }
     // Enter presses the default button: mark it as such for the theme.
     if (default_) gtk_window_set_default(win, default_);
+    Realize();
     gtk_widget_show(window_);
+}
+
+void FormWindow::Realize() {
+    if (gtk_widget_get_realized(window_)) return;
+    gtk_widget_realize(window_);
+    // The program's icon at each size, for panels and docks to draw the one
+    // they need without scaling.
+    WindowIcon::Give(window_);
 }
 
 void FormWindow::Hide() {
@@ -206,6 +230,7 @@ void FormWindow::Iconify() {
     if (!gtk_widget_get_visible(window_)) {
         // Mapped with the initial state iconic: the window never flashes up.
         iconifyPending_ = true;
+        Realize();
         ShowTitle();
         gtk_widget_show(window_);
     }
@@ -216,6 +241,7 @@ void FormWindow::Restore() {
     iconified_ = false;
     ShowTitle();
     gtk_window_deiconify(Window());
+    Realize();
     gtk_widget_show(window_);
     gtk_window_present_with_time(Window(), gtk_get_current_event_time());
 }

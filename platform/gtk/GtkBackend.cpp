@@ -53,7 +53,6 @@ void GtkBackend::Initialize() {
     double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
     scale_ = dpi > 0 ? dpi / 96.0 : 1.0;
     fonts_.Load(scale_);
-    pictures_.SetWindowIcons();
 }
 
 bool GtkBackend::ClaimInstance() {

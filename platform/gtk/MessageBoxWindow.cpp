@@ -1,5 +1,7 @@
 #include "MessageBoxWindow.h"
 
+#include <malloc.h>
+
 #include <gdk/gdkx.h>
 
 #include "Constants.h"
@@ -7,6 +9,8 @@
 #include "Exception.h"
 #include "GtkBackend.h"
 #include "KeepAbove.h"
+#include "TForm.h"
+#include "WindowIcon.h"
 
 namespace gtkb {
 
@@ -20,6 +24,11 @@ namespace {
 // clicks it or switches to it. Measured: 0 ms after the map is too soon for
 // both, 100 ms is late enough; a loaded machine gets some margin.
 constexpr guint FocusableAfterMs = 500;
+
+gboolean ReleaseFreedMemory(gpointer) {
+    malloc_trim(0);
+    return G_SOURCE_REMOVE;
+}
 
 // Marks Box, on X11, as transient for its whole window group.
 void TransientForGroup(GtkWidget* Box) {
@@ -41,6 +50,9 @@ MessageBoxWindow::MessageBoxWindow(GtkBackend& Owner, int Flags)
 MessageBoxWindow::~MessageBoxWindow() {
     if (focusTimer_) g_source_remove(focusTimer_);
     gtk_widget_destroy(box_);
+    // What the box's widgets, styles and text took is free again, but in
+    // between blocks still in use: give the pages back once the loop is idle.
+    g_idle_add_full(G_PRIORITY_LOW, ReleaseFreedMemory, nullptr, nullptr);
 }
 
 void MessageBoxWindow::Place(const std::string& Caption, bool OfProgram) {
@@ -49,6 +61,10 @@ void MessageBoxWindow::Place(const std::string& Caption, bool OfProgram) {
     gtk_window_set_resizable(window, FALSE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+    // In the main window's font: a font of its own would stay loaded, some
+    // 600 KiB, once the first box is gone.
+    if (TForm* main = owner_.MainForm())
+        gtk_style_context_add_class(gtk_widget_get_style_context(box_), owner_.Fonts().Class(main->Font).c_str());
     // A system-modal box must reach the user over whatever they work in.
     if (flags_ & MB_SYSTEMMODAL) KeepAbove::Apply(window);
     // On X11 it comes by itself, on a timer, while the user types
@@ -82,6 +98,10 @@ void MessageBoxWindow::Place(const std::string& Caption, bool OfProgram) {
     // Kept above every window, it needs no owner to stay over the program's.
     if (OfProgram && !uninvited_ && !DisplayBackend::Wayland()) TransientForGroup(box_);
     atk_object_set_role(gtk_widget_get_accessible(box_), ATK_ROLE_ALERT);
+    // Every window, boxes too, carries the program's icon at each size, so
+    // that panels and docks draw the one they need without scaling.
+    gtk_widget_realize(box_);
+    WindowIcon::Give(box_);
 }
 
 void MessageBoxWindow::Fill(const std::string& Text) {

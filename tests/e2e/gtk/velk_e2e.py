@@ -22,7 +22,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import Desktop  # noqa: E402
+from harness import DEBIAN_PYTHON, Desktop  # noqa: E402
 
 # The names and version as the build sets them (the test's environment).
 KEY = "Software\\%s\\%s" % (os.environ["VELK_PUBLISHER"], os.environ["VELK_NAME"])
@@ -459,6 +459,16 @@ def scenario_intervals(s, program):
     check(not s.a11y.has(reset, "SENSITIVE"), "the main window takes input while the dialog is open")
     items = ["3", "4", "5", "6", "30", "40", "50", "60"]
     check(checked(s, p.pid, items, dlg) == ["3", "30"], "the dialog shows %s" % checked(s, p.pid, items, dlg))
+    # Both group captions at one size: the words they share, " (mins)",
+    # take the same room in each.
+    shared = {}
+    for caption in ("Micro-pause (mins)", "Rest break (mins)"):
+        label = s.a11y.one(p.pid, "label", caption, within=dlg)
+        check(label, "no caption %s" % caption)
+        start = caption.index(" (mins)")
+        e = label.get_text_iface().get_range_extents(start, len(caption), s.a11y.Atspi.CoordType.WINDOW)
+        shared[caption] = (e.width, e.height)
+    check(len(set(shared.values())) == 1, "the group captions differ in size: %s" % shared)
     s.a11y.press(s.a11y.one(p.pid, "radio button", "5", within=dlg))
     s.a11y.press(s.a11y.one(p.pid, "radio button", "50", within=dlg))
     s.a11y.press(s.a11y.one(p.pid, "push button", "OK", within=dlg))
@@ -891,6 +901,39 @@ def typist(s, path):
     return round_, lambda: "".join(sent), received
 
 
+def bus_has(s, name):
+    """Whether the session bus has a connection owning this name."""
+    reply = s.x("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                "org.freedesktop.DBus.NameHasOwner", "string:" + name)
+    check("boolean" in reply, "the session bus did not answer: " + reply)
+    return "boolean true" in reply
+
+
+GIO_DAEMON = "org.gtk.vfs.Daemon"
+
+
+def scenario_floor(s, program):
+    """On a desktop with a session bus and GIO's module for remote files
+    installed, without a screen reader: the program runs as one thread and
+    starts no GIO daemon; its windows, a reminder box too, carry the icon at
+    every size as a panel reads it."""
+    s.seed("[%s]\nMPInterval=2\nRBInterval=100000\n" % KEY)
+    p = s.program(program)
+    wid = main_window(s)
+    check(icon_sizes(s, wid) == [(n, n) for n in ICON_SIZES], "the main window's icons are %s" % icon_sizes(s, wid))
+    bid = wait_for(lambda: box_windows(s), "the reminder box")[-1]
+    check(icon_sizes(s, bid) == [(n, n) for n in ICON_SIZES], "the box's icons are %s" % icon_sizes(s, bid))
+    # Start-up and a box are behind it: whatever it would have started, it has.
+    threads = os.listdir("/proc/%d/task" % p.pid)
+    check(len(threads) == 1, "the program runs %d threads" % len(threads))
+    check(not bus_has(s, GIO_DAEMON), "the program started GIO's daemon for remote files")
+    # Where gvfs is missing the check above cannot fail: a GIO client that
+    # asks for its file system must start the daemon here.
+    s.desktop.run([DEBIAN_PYTHON, "-c", "from gi.repository import Gio; Gio.Vfs.get_default()"], timeout=TIMEOUT)
+    wait_for(lambda: bus_has(s, GIO_DAEMON), "a GIO client to start its daemon (is gvfs installed?)")
+    check(p.poll() is None, "the program ended")
+
+
 def scenario_desktop(s, program):
     """On this desktop: the minimized program's taskbar entry is named
     VelkTime and has the program's icon at every size (read as a panel reads
@@ -1080,6 +1123,7 @@ SCENARIOS = {
     "desktop_cinnamon": (scenario_desktop, "cinnamon"),
     "desktop_icewm": (scenario_desktop, "icewm"),
     "desktop_fluxbox": (scenario_desktop, "fluxbox"),
+    "floor": (scenario_floor, "openbox-local-files", {"a11y": False}),
 }
 
 
@@ -1091,10 +1135,14 @@ def main():
     ap.add_argument("scenario", choices=sorted(SCENARIOS))
     args = ap.parse_args()
 
-    scenario, desktop = SCENARIOS[args.scenario] if isinstance(SCENARIOS[args.scenario], tuple) \
-        else (SCENARIOS[args.scenario], "openbox")
+    entry = SCENARIOS[args.scenario]
+    scenario, desktop, options = (entry + ({},))[:3] if isinstance(entry, tuple) else (entry, "openbox", {})
+    a11y = options.get("a11y", True)
+    env = {"GTK_THEME": "Adwaita"}
+    if not a11y:
+        env.update(NO_AT_BRIDGE="1", GTK_A11Y="none")
     started = time.monotonic()
-    with Desktop(args.out, desktop=desktop, a11y=True, env={"GTK_THEME": "Adwaita"}, clean_out=True) as d:
+    with Desktop(args.out, desktop=desktop, a11y=a11y, env=env, clean_out=True) as d:
         s = Session(d)
         s.clock_shift = args.clock_shift and os.path.abspath(args.clock_shift)
 

@@ -124,6 +124,11 @@ DESKTOPS = {
     # An X server and no window manager.
     "bare": Kind(),
     "openbox": Kind(parts=(Part("openbox", ("openbox", "--sm-disable"), ready=wm_ready),)),
+    # With a session bus, and openbox kept from starting GIO's daemon for
+    # remote files itself (it would, where gvfs is installed), so that a
+    # daemon on the bus was started by the program under test.
+    "openbox-local-files": Kind(bus=True, parts=(Part("openbox", ("openbox", "--sm-disable"), ready=wm_ready,
+                                                      env={"GIO_USE_VFS": "local"}),)),
     # Window managers with a real panel, and GNOME's window manager on X11;
     # panels label an entry by its window's _NET_WM_NAME and draw its
     # _NET_WM_ICON. xfce4-panel and mutter need the session bus.
