@@ -112,10 +112,24 @@ void FormWindow::ControlsCreated() {
         g_list_free(chain);
     }
     NameByHeadings(peers_);
+    EvenGroupCaptions();
     gtk_widget_show_all(content_);
     // show_all maps every control; hidden ones go again.
     for (WidgetPeer* p : peers_)
         if (!p->Showing()) gtk_widget_hide(p->Widget());
+}
+
+void FormWindow::EvenGroupCaptions() {
+    // The captions of a window's groups are headings side by side: they
+    // share one size, the one the tightest needs, rather than each shrinking
+    // to its own frame (a longer caption would look smaller).
+    std::vector<RadioGroupWidget*> groups;
+    for (WidgetPeer* p : peers_)
+        if (auto* group = dynamic_cast<RadioGroupWidget*>(p)) groups.push_back(group);
+    if (groups.size() < 2) return;
+    double size = groups.front()->CaptionSize();
+    for (RadioGroupWidget* group : groups) size = std::min(size, group->CaptionSize());
+    for (RadioGroupWidget* group : groups) group->ShowCaptionAt(size);
 }
 
 void FormWindow::SetCaption(const std::string& Caption) {

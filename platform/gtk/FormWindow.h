@@ -43,6 +43,8 @@ public:
     std::unique_ptr<ProgressBarPeer> Create(TProgressBar& Bar) override;
     std::unique_ptr<RadioGroupPeer> Create(TRadioGroup& Group) override;
     void ControlsCreated() override;
+    // The radio groups' captions at one size.
+    void EvenGroupCaptions();
 
     // The application is minimized or restored through its main window.
     void Iconify();
