@@ -54,6 +54,13 @@ def xterm(s):
     return wid
 
 
+def looked_at(ear):
+    """The restored main window has been read: its name, then the control
+    with the focus, the micro-pause bar (first in tab order)."""
+    ear.hears("Velk Timer", "the main window's name")
+    ear.hears(r"^Micro-pause \d+ percent", "the focused bar")
+
+
 def scenario_elsewhere(s, program):
     """The user has looked at the main window and minimized it again, and
     works in another program: each reminder is spoken as it comes, the
@@ -64,7 +71,7 @@ def scenario_elsewhere(s, program):
     p = s.program(program)
     wid = main_window(s)
     s.restore(wid)
-    ear.hears("Velk Timer", "the main window's name")
+    looked_at(ear)
     s.x("xdotool", "windowminimize", wid)
     wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to minimize")
     s.activate(work)
@@ -152,7 +159,7 @@ def scenario_dialogs(s, program):
     p = s.program(program)
     wid = main_window(s)
     s.restore(wid)
-    ear.hears("Velk Timer", "the main window's name")
+    looked_at(ear)
     work = xterm(s)
     ear.mark()
     # Long enough for the screen reader to speak a progress bar's change
