@@ -27,6 +27,9 @@ packages=(
   # GIO's remote-file module, as every GNOME, Cinnamon or MATE desktop has
   # it: the program must not start its daemon nor its threads
   gvfs
+  # the screen reader the accessibility tests listen to, and the speech
+  # service it talks to (its dummy output module, silent through libao)
+  orca speech-dispatcher libao4
 )
 
 # Locales the end-to-end tests run the program in: one with a decimal comma,

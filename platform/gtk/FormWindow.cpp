@@ -113,11 +113,14 @@ void FormWindow::ControlsCreated() {
     }
     NameByHeadings(peers_);
     EvenGroupCaptions();
+    if (form_.BorderStyle == bsDialog) describing_ = DescribeByLabels(window_, peers_);
     gtk_widget_show_all(content_);
     // show_all maps every control; hidden ones go again.
     for (WidgetPeer* p : peers_)
         if (!p->Showing()) gtk_widget_hide(p->Widget());
 }
+
+void FormWindow::LabelChanged() { ShowDescription(window_, describing_); }
 
 void FormWindow::EvenGroupCaptions() {
     // The captions of a window's groups are headings side by side: they
@@ -290,9 +293,11 @@ void FormWindow::OnRealize(GtkWidget*, gpointer Self) { static_cast<FormWindow*>
 void FormWindow::OnActive(GObject*, GParamSpec*, gpointer Self) {
     auto* self = static_cast<FormWindow*>(Self);
     if (self->destroying_) return;
+    bool active = gtk_window_is_active(self->Window());
+    for (WidgetPeer* p : self->peers_) p->WindowActive(active);
     // Leaving counts too: after a box the layer activates again only the
     // window that was active when it opened.
-    if (gtk_window_is_active(self->Window())) native::Activated(&self->form_);
+    if (active) native::Activated(&self->form_);
     else native::Deactivated(self->form_);
 }
 

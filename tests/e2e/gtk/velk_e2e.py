@@ -246,7 +246,8 @@ class A11y:
         return "\n".join(lines) + "\n"
 
     def texts(self, node):
-        return [n.get_name() for n in self.walk(node) if n.get_role_name() == "label"]
+        # A reminder's text is a notification, so that it is spoken as it comes.
+        return [n.get_name() for n in self.walk(node) if n.get_role_name() in ("label", "notification")]
 
 
 # Scenarios ---------------------------------------------------------------
