@@ -1,14 +1,18 @@
 ; The Windows installer: per user, without administrator rights, into
 ; %LOCALAPPDATA%\Programs\VelkTime. Built by the project's build with
-;   makensis -DIDENTITY=.../Identity.nsh -DEXE=... -DICON=... -DOUTFILE=... VelkTime.nsi
-; where Identity.nsh (names and version) is generated from Identity.nsh.in.
-; Silent: /S; /NOAUTOSTART leaves start-at-sign-in off. The uninstaller
-; keeps the settings unless asked (a checkbox; /REMOVESETTINGS when silent).
+;   makensis -DIDENTITY=.../Identity.nsh -DEXE=... -DUNINSTALLER=... -DICON=... -DOUTFILE=... VelkTime.nsi
+; where Identity.nsh (names and version) is generated from Identity.nsh.in
+; and the uninstaller is made first, from Uninstall.nsi.
+; Silent: /S. Start at sign-in is on for a first install; an upgrade keeps
+; the choice the last install made (kept in the uninstall entry, so an
+; uninstall forgets it); /NOAUTOSTART and /AUTOSTART override either.
 
 Unicode true
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
+; A file that cannot be written ends the install: there is nothing to skip.
+AllowSkipFiles off
 
 !include MUI2.nsh
 !include LogicLib.nsh
@@ -17,9 +21,13 @@ RequestExecutionLevel user
 !include WinMessages.nsh
 
 !include "${IDENTITY}"
-!define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
-!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
-!define SYNCHRONIZE 0x00100000
+
+; Signed builds: the command (MakeInstaller.cmake's) that signs the
+; installer once it is written (the uninstaller comes signed).
+!ifdef SIGN
+    !finalize '${SIGN}' = 0
+!endif
+!include "${__FILEDIR__}\Common.nsh"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -38,11 +46,10 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) ${PUBLISHER}"
 VIAddVersionKey /LANG=1033 "OriginalFilename" "VelkTime-${VERSION}-setup.exe"
 
 !define MUI_ICON "${ICON}"
-!define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
 
-Var WasRunning
+Var CreatedDir
 
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
@@ -52,55 +59,33 @@ Var WasRunning
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishShow
 !insertmacro MUI_PAGE_FINISH
 
-!insertmacro MUI_UNPAGE_CONFIRM
-!insertmacro MUI_UNPAGE_COMPONENTS
-!insertmacro MUI_UNPAGE_INSTFILES
-
 !insertmacro MUI_LANGUAGE "English"
 
-; Closes every running copy as a user would close its window (the Close of
-; its taskbar entry), then waits until each has ended: the program saves
-; nothing at exit, so nothing is lost. A copy that does not end (a reminder
-; box waiting for its OK, say) is left to the user: Retry, or Cancel.
-!macro CLOSE_RUNNING un
-Function ${un}CloseRunning
-    StrCpy $WasRunning 0
-  again:
-    StrCpy $R1 0
-  wait:
-    System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w "${APP_MUTEX}") p.R0'
-    ${If} $R0 P= 0
-        Return
-    ${EndIf}
-    System::Call 'kernel32::CloseHandle(p R0)'
-    StrCpy $WasRunning 1
-    ${If} $R1 = 0
-        DetailPrint "Closing the running ${PRODUCT}"
-        FindWindow $R2 "${APP_CLASS}" ""
-        ${DoWhile} $R2 <> 0
-            System::Call 'user32::PostMessageW(p R2, i ${WM_CLOSE}, p 0, p 0)'
-            FindWindow $R2 "${APP_CLASS}" "" "" $R2
-        ${Loop}
-    ${EndIf}
-    Sleep 100
-    IntOp $R1 $R1 + 1
-    ${If} $R1 < 150
-        Goto wait
-    ${EndIf}
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is still running. Close it, then choose Retry." /SD IDCANCEL IDRETRY again
-    Abort "${PRODUCT} is still running."
-FunctionEnd
-!macroend
 !insertmacro CLOSE_RUNNING ""
-!insertmacro CLOSE_RUNNING "un."
 
 Section "${PRODUCT}" SecProgram
     SectionIn RO
     SetShellVarContext current
     Call CloseRunning
+    ; Nothing is registered before the program and its uninstaller are in
+    ; place: a folder that cannot be written (read-only, a full disk) ends
+    ; the install here with an error, and .onInstFailed undoes the rest.
+    StrCpy $CreatedDir 0
+    ${IfNot} ${FileExists} "$INSTDIR\*.*"
+        StrCpy $CreatedDir 1
+    ${EndIf}
+    ClearErrors
     SetOutPath "$INSTDIR"
     File "/oname=VelkTime.exe" "${EXE}"
-    WriteUninstaller "$INSTDIR\Uninstall.exe"
+    ${If} ${Errors}
+        MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} could not be written to $INSTDIR.$\r$\n$\r$\nChoose a folder you may write to." /SD IDOK
+        Abort "${PRODUCT} could not be written to $INSTDIR."
+    ${EndIf}
+    File "/oname=Uninstall.exe" "${UNINSTALLER}"
+    ${If} ${Errors}
+        MessageBox MB_OK|MB_ICONSTOP "The uninstaller could not be written to $INSTDIR." /SD IDOK
+        Abort "The uninstaller could not be written to $INSTDIR."
+    ${EndIf}
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\VelkTime.exe" "" "$INSTDIR\VelkTime.exe" 0
 
     WriteRegStr HKCU "${UNINST_KEY}" "DisplayName" "${PRODUCT}"
@@ -124,14 +109,19 @@ SectionEnd
 ; After the choices: an install without start-at-sign-in takes away what an
 ; earlier one set, and a copy that was running runs again, now the new one.
 Section "-Finish"
-    ${IfNot} ${SectionIsSelected} ${SecAutostart}
+    ${If} ${SectionIsSelected} ${SecAutostart}
+        WriteRegDWORD HKCU "${UNINST_KEY}" "StartAtSignIn" 1
+    ${Else}
         DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
+        WriteRegDWORD HKCU "${UNINST_KEY}" "StartAtSignIn" 0
     ${EndIf}
     ${If} $WasRunning = 1
         Exec '"$INSTDIR\VelkTime.exe"'
     ${EndIf}
 SectionEnd
 
+; Start at sign-in: what the command line says, else what the last install
+; chose, else (a first install) on.
 Function .onInit
     SetShellVarContext current
     ${GetParameters} $0
@@ -139,8 +129,47 @@ Function .onInit
     ${GetOptions} $0 "/NOAUTOSTART" $1
     ${IfNot} ${Errors}
         !insertmacro UnselectSection ${SecAutostart}
+        Return
+    ${EndIf}
+    ClearErrors
+    ${GetOptions} $0 "/AUTOSTART" $1
+    ${IfNot} ${Errors}
+        Return
+    ${EndIf}
+    ClearErrors
+    ReadRegDWORD $1 HKCU "${UNINST_KEY}" "StartAtSignIn"
+    ${If} ${Errors}
+        ; An install from before the choice was kept: the Run value tells.
+        ClearErrors
+        ReadRegStr $1 HKCU "${UNINST_KEY}" "UninstallString"
+        ${If} ${Errors}
+            Return
+        ${EndIf}
+        ClearErrors
+        ReadRegStr $1 HKCU "${RUN_KEY}" "${PRODUCT}"
+        ${IfNot} ${Errors}
+            StrCpy $1 1
+        ${Else}
+            StrCpy $1 0
+        ${EndIf}
+    ${EndIf}
+    ${If} $1 = 0
+        !insertmacro UnselectSection ${SecAutostart}
     ${EndIf}
 FunctionEnd
+
+; A failed install leaves what was there: a folder it made goes (when
+; empty), and a copy it closed runs again.
+Function .onInstFailed
+    ${If} $CreatedDir = 1
+        RMDir "$INSTDIR"
+    ${EndIf}
+    ${If} $WasRunning = 1
+    ${AndIf} ${FileExists} "$INSTDIR\VelkTime.exe"
+        Exec '"$INSTDIR\VelkTime.exe"'
+    ${EndIf}
+FunctionEnd
+
 
 ; The copy that was running has been started again already.
 Function FinishShow
@@ -151,29 +180,3 @@ Function FinishShow
     ${EndIf}
 FunctionEnd
 
-Section "un.${PRODUCT}" SecUnProgram
-    SectionIn RO
-    SetShellVarContext current
-    Call un.CloseRunning
-    Delete "$INSTDIR\VelkTime.exe"
-    Delete "$INSTDIR\Uninstall.exe"
-    RMDir "$INSTDIR"
-    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
-    DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
-    DeleteRegKey HKCU "${UNINST_KEY}"
-SectionEnd
-
-Section /o "un.Remove my settings (the intervals)" SecUnSettings
-    DeleteRegKey HKCU "${SETTINGS_KEY}"
-    DeleteRegKey /ifempty HKCU "Software\${PUBLISHER}"
-SectionEnd
-
-Function un.onInit
-    SetShellVarContext current
-    ${GetParameters} $0
-    ClearErrors
-    ${GetOptions} $0 "/REMOVESETTINGS" $1
-    ${IfNot} ${Errors}
-        !insertmacro SelectSection ${SecUnSettings}
-    ${EndIf}
-FunctionEnd

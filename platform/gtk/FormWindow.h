@@ -43,6 +43,8 @@ public:
     std::unique_ptr<ProgressBarPeer> Create(TProgressBar& Bar) override;
     std::unique_ptr<RadioGroupPeer> Create(TRadioGroup& Group) override;
     void ControlsCreated() override;
+    // The radio groups' captions at one size.
+    void EvenGroupCaptions();
 
     // The application is minimized or restored through its main window.
     void Iconify();
@@ -61,6 +63,8 @@ public:
     bool TakesInput() const;
     // The form's font, which its controls' texts are fitted in.
     const TFont& Font() const;
+    // A label's text changed: what describes the window follows it.
+    void LabelChanged();
 
 private:
     // Realizes the window, once, with what it carries from the start.
@@ -82,6 +86,7 @@ private:
     GtkWidget* default_ = nullptr;
     std::string caption_;
     std::vector<WidgetPeer*> peers_;  // in the order they were made
+    std::vector<WidgetPeer*> describing_;  // the labels that describe a dialog
     std::vector<GtkWidget*> kept_;
     std::unique_ptr<MenuBar> menu_;
     bool iconified_ = false;

@@ -47,6 +47,8 @@ public:
     // screen reader; a progress bar is such a control.
     virtual GtkWidget* HeadingText() const { return nullptr; }
     virtual bool WantsHeading() const { return false; }
+    // Its window became active or stopped being active.
+    virtual void WindowActive(bool) {}
 
 protected:
     // Makes this peer one drawn on its parent: its widget is kept for the
