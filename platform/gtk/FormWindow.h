@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include "Backend.h"
+#include "ClickQueue.h"
 
 class TControl;
 class TForm;
@@ -57,6 +58,8 @@ public:
     const std::vector<WidgetPeer*>& Peers() const { return peers_; }
     void SetDefault(GtkWidget* Button) { default_ = Button; }
     void KeepUntilDestroyed(GtkWidget* Widget) { kept_.push_back(Widget); }
+    // The clicks of its buttons and menu items, on their way to the layer.
+    ClickQueue& Clicks() { return clicks_; }
     // Whether input may reach the layer: the window is whole and enabled.
     bool TakesInput() const;
     // The form's font, which its controls' texts are fitted in.
@@ -81,7 +84,8 @@ private:
     std::string caption_;
     std::vector<WidgetPeer*> peers_;  // in the order they were made
     std::vector<GtkWidget*> kept_;
-    std::unique_ptr<MenuBar> menu_;
+    ClickQueue clicks_{*this};
+    std::unique_ptr<MenuBar> menu_;  // after clicks_: it takes its clicks back as it goes
     bool iconified_ = false;
     bool iconifyPending_ = false;
     bool destroying_ = false;
