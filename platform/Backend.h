@@ -36,7 +36,9 @@ struct TRect {
 
 // What one control shows. A peer is made for its control once the form's
 // window exists, from the control's values then; after that the layer calls
-// the operation of each property that changes, and only then.
+// the operation of each property that changes, and only then. Visible and
+// enabled are what the control shows (TControl::Showing, ShowsEnabled): a
+// control in a hidden panel is told it is hidden.
 class ControlPeer {
 public:
     virtual ~ControlPeer() = default;
@@ -65,8 +67,9 @@ public:
 class FormPeer {
 public:
     virtual ~FormPeer() = default;
-    // Maps the window; a modal form is shown as a dialog over its owner.
-    virtual void Show(bool Modal) = 0;
+    // Maps the window. A modal form is shown as a dialog over Owner: the
+    // window of the form that owns it, when that is shown; null otherwise.
+    virtual void Show(bool Modal, FormPeer* Owner) = 0;
     virtual void Hide() = 0;
     virtual void Activate() = 0;
     virtual void SetCaption(const std::string& Caption) = 0;
@@ -140,7 +143,9 @@ public:
     virtual bool ClaimInstance() { return true; }
     virtual void TitleChanged(const std::string& Title) = 0;
 
-    virtual std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form) = 0;
+    // Owner is the window of the form that owns Form (a dialog's main
+    // window), which the new window belongs to; null when there is none.
+    virtual std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form, FormPeer* Owner) = 0;
     virtual std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) = 0;
     // Milliseconds on a clock that runs on while the computer sleeps or
     // hibernates, as the timers do not: how the layer tells a sleep from

@@ -62,7 +62,8 @@ void TForm::Loaded(const char* MenuName) {
         Menu = dynamic_cast<TMainMenu*>(FindComponent(MenuName));
         if (!Menu) throw Exception(std::string("Form '") + Name + "' names the unknown menu '" + MenuName + "'");
     }
-    peer_ = CurrentBackend().CreateFormPeer(*this);
+    TForm* owner = OwnerForm();
+    peer_ = CurrentBackend().CreateFormPeer(*this, owner ? owner->Peer() : nullptr);
     CreatePeers(*peer_);
     peer_->ControlsCreated();
     if (OnCreate) native::Guard([this] { OnCreate(this); });
@@ -85,10 +86,16 @@ void TForm::ClientSizeChanged() {
     if (peer_) peer_->SetClientSize(ClientWidth, ClientHeight);
 }
 
+TForm* TForm::OwnerForm() const {
+    auto* owner = dynamic_cast<TForm*>(Owner());
+    return owner != this ? owner : nullptr;
+}
+
 void TForm::Show() {
     Visible = true;
     if (peer_) {
-        peer_->Show(modal_);
+        TForm* owner = OwnerForm();
+        peer_->Show(modal_, owner && owner->Visible ? owner->Peer() : nullptr);
         peer_->Activate();
     }
     Application->activeForm_ = this;

@@ -48,12 +48,12 @@ void ButtonWidget::ShowCaption(const std::string& Caption) {
 }
 
 // From the main loop (ClickQueue says why). The form may have changed by
-// then: only a button still enabled is pressed.
+// then: only a button that still shows enabled is pressed.
 void ButtonWidget::OnClicked(GtkButton*, gpointer Self) {
     auto* self = static_cast<ButtonWidget*>(Self);
     TButton* button = &self->button_;
     self->window_.Clicks().Post(self, [button] {
-        if (button->Enabled) native::Click(*button);
+        if (button->ShowsEnabled()) native::Click(*button);
     });
 }
 

@@ -114,7 +114,7 @@ void FormWindow::ControlsCreated() {
     gtk_widget_show_all(content_);
     // show_all maps every control; hidden ones go again.
     for (WidgetPeer* p : peers_)
-        if (!p->Showing()) gtk_widget_hide(p->Widget());
+        if (!p->Control().Showing()) gtk_widget_hide(p->Widget());
 }
 
 void FormWindow::SetCaption(const std::string& Caption) {
@@ -173,15 +173,11 @@ void FormWindow::TitleChanged() {
         gdk_window_set_icon_name(gdk, owner_.Title().c_str());
 }
 
-void FormWindow::Show(bool Modal) {
+void FormWindow::Show(bool Modal, FormPeer* Owner) {
     GtkWindow* win = Window();
     gtk_window_set_modal(win, Modal);
-    if (Modal) {
-        auto* ownerForm = dynamic_cast<TForm*>(form_.Owner());
-        // Every form's window in this backend is a FormWindow.
-        auto* parent = ownerForm ? static_cast<FormWindow*>(ownerForm->Peer()) : nullptr;
-        if (parent && parent != this && gtk_widget_get_visible(parent->window_)) gtk_window_set_transient_for(win, parent->Window());
-    }
+    // Every form's window in this backend is a FormWindow.
+    if (Modal && Owner) gtk_window_set_transient_for(win, static_cast<FormWindow*>(Owner)->Window());
     // Enter presses the default button: mark it as such for the theme.
     if (default_) gtk_window_set_default(win, default_);
     gtk_widget_show(window_);

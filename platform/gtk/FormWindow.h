@@ -28,7 +28,7 @@ public:
     FormWindow(GtkBackend& Owner, TForm& Form);
     ~FormWindow() override;
 
-    void Show(bool Modal) override;
+    void Show(bool Modal, FormPeer* Owner) override;
     void Hide() override;
     void Activate() override;
     void SetCaption(const std::string& Caption) override;

@@ -15,6 +15,7 @@ struct Shown {
     int Position = 0;
     int ItemIndex = -1;
     bool Enabled = true;
+    bool Visible = true;
 };
 
 // The on-screen state of one control; the peer of every control class that
@@ -35,7 +36,7 @@ public:
     void SetBounds(const TRect&) override {}
     void SetCaption(const std::string& Caption) override { State.Caption = Caption; }
     void SetEnabled(bool Enabled) override { State.Enabled = Enabled; }
-    void SetVisible(bool) override {}
+    void SetVisible(bool Visible) override { State.Visible = Visible; }
 };
 
 }  // namespace sim

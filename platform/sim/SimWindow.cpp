@@ -12,7 +12,8 @@
 
 namespace sim {
 
-SimWindow::SimWindow(SimBackend& Owner, TForm& AForm) : Form(AForm), owner_(Owner) {
+SimWindow::SimWindow(SimBackend& Owner, TForm& AForm, SimWindow* AOwnerWindow)
+    : Form(AForm), OwnerWindow(AOwnerWindow), owner_(Owner) {
     ++owner_.windows_;
     Caption = Form.Caption;
     Enabled = Form.Enabled;
@@ -39,11 +40,12 @@ std::unique_ptr<ProgressBarPeer> SimWindow::Create(TProgressBar& Bar) { return s
 
 std::unique_ptr<RadioGroupPeer> SimWindow::Create(TRadioGroup& Group) { return std::make_unique<SimRadioGroup>(Group); }
 
-void SimWindow::Show(bool AModal) {
+void SimWindow::Show(bool AModal, FormPeer* Over) {
     Visible = true;
     Modal = AModal;
     if (AModal) {
-        owner_.modals_.push_back({Form.Name, owner_.now_, -1, owner_.DisabledNames()});
+        std::string over = Over ? static_cast<SimWindow*>(Over)->Form.Name : "";
+        owner_.modals_.push_back({Form.Name, owner_.now_, -1, owner_.DisabledNames(), over});
         if (owner_.onModal_) owner_.onModal_(Form);
     }
 }

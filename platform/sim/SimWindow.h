@@ -13,10 +13,10 @@ class SimBackend;
 // peers.
 class SimWindow : public FormPeer {
 public:
-    SimWindow(SimBackend& Owner, TForm& Form);
+    SimWindow(SimBackend& Owner, TForm& Form, SimWindow* OwnerWindow);
     ~SimWindow() override;
 
-    void Show(bool Modal) override;
+    void Show(bool Modal, FormPeer* Owner) override;
     void Hide() override;
     void Activate() override;
     void SetCaption(const std::string& ACaption) override { Caption = ACaption; }
@@ -37,6 +37,8 @@ public:
     bool Enabled = true;
     bool Modal = false;
     std::string Caption;
+    // The window this one belongs to, as the backend was told.
+    SimWindow* OwnerWindow = nullptr;
 
 private:
     SimBackend& owner_;

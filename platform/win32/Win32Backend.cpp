@@ -49,9 +49,11 @@ void Win32Backend::TitleChanged(const std::string& Title) {
     if (started_ && app_.Handle()) SetWindowTextW(app_.Handle(), title_.c_str());
 }
 
-std::unique_ptr<FormPeer> Win32Backend::CreateFormPeer(TForm& Form) {
+std::unique_ptr<FormPeer> Win32Backend::CreateFormPeer(TForm& Form, FormPeer* Owner) {
     Start();
-    return std::make_unique<Win32Form>(*this, Form);
+    // A form that belongs to no other belongs to the application window.
+    HWND owner = Owner ? static_cast<Win32Form*>(Owner)->Handle() : AppHandle();
+    return std::make_unique<Win32Form>(*this, Form, owner);
 }
 
 std::unique_ptr<TimerPeer> Win32Backend::CreateTimerPeer(TTimer& Timer) {

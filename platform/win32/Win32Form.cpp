@@ -54,14 +54,10 @@ Styles FormStyles(const TForm& Form) {
 
 }  // namespace
 
-Win32Form::Win32Form(Win32Backend& Owner, TForm& AForm) : owner_(Owner), form_(AForm) {
+Win32Form::Win32Form(Win32Backend& Owner, TForm& AForm, HWND OwnerWindow) : owner_(Owner), form_(AForm) {
     BaseWindow::RegisterClass(FormClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), owner_.AppIcon(),
                               owner_.AppIcon());
     font_ = owner_.Font(form_.Font);
-
-    HWND ownerHwnd = owner_.AppHandle();
-    if (auto* ownerForm = dynamic_cast<TForm*>(form_.Owner()))
-        if (Win32Form* peer = Win32Backend::WindowOf(ownerForm); peer && peer->Handle()) ownerHwnd = peer->Handle();
 
     HMENU menu = form_.Menu ? BuildMenu(form_.Menu->Items, true) : nullptr;
     Styles s = FormStyles(form_);
@@ -73,7 +69,7 @@ Win32Form::Win32Form(Win32Backend& Owner, TForm& AForm) : owner_(Owner), form_(A
         x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
         y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
     }
-    BaseWindow::Create(s.ExStyle, FormClass, Wide(form_.Caption), s.Style, x, y, w, h, ownerHwnd, menu);
+    BaseWindow::Create(s.ExStyle, FormClass, Wide(form_.Caption), s.Style, x, y, w, h, OwnerWindow, menu);
     if (!Handle()) {
         if (menu) DestroyMenu(menu);
         throw Exception("Cannot create the window '" + form_.Name + "'");
@@ -169,7 +165,7 @@ void Win32Form::SetPosition(int Left, int Top) {
     SetWindowPos(Handle(), nullptr, Scale(Left), Scale(Top), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32Form::Show(bool) {
+void Win32Form::Show(bool, FormPeer*) {
     // The minimized application shows only its taskbar entry; the main form
     // comes back when it is restored.
     if (IsMain()) {

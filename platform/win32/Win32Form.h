@@ -24,10 +24,11 @@ class Win32Backend;
 // layer owns every value and tells each peer what changed.
 class Win32Form : public FormPeer, public BaseWindow {
 public:
-    Win32Form(Win32Backend& Owner, TForm& Form);
+    // OwnerWindow: the window it belongs to, which Windows keeps it above.
+    Win32Form(Win32Backend& Owner, TForm& Form, HWND OwnerWindow);
     ~Win32Form() override;
 
-    void Show(bool Modal) override;
+    void Show(bool Modal, FormPeer* Owner) override;
     void Hide() override;
     void Activate() override;
     void SetCaption(const std::string& Caption) override;

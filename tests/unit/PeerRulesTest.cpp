@@ -1,0 +1,127 @@
+// What the layer works out for every backend and tells the peers: the window
+// a dialog belongs to, what a control in a panel shows, the label a screen
+// reader names a control by, and a picture that cannot be shown.
+#include "SimFixture.h"
+#include "Vcl.h"
+
+namespace {
+
+// A form whose layout the test writes.
+class TPeerProbe : public TForm {
+public:
+    TPanel* Panel = nullptr;
+    TButton* Inner = nullptr;  // on the panel
+    TButton* Outer = nullptr;  // on the form
+
+    TPeerProbe(TComponent* Owner, const TFormLayout<TPeerProbe>& Layout) : TForm(Owner) {
+        InitializeComponent(Layout);
+    }
+    const char* ClassName() const override { return "TPeerProbe"; }
+};
+
+TFormLayout<TPeerProbe> PanelLayout(const char* Name) {
+    return {.ClassName = "TPeerProbe",
+            .Name = Name,
+            .Form = {.ClientWidth = 200, .ClientHeight = 100},
+            .Components = {
+                {.ClassName = "TPanel", VELK_FIELD(TPeerProbe, Panel), .Bounds = {10, 10, 100, 60}, .Props = {.TabOrder = 0}},
+                {.ClassName = "TButton", VELK_FIELD(TPeerProbe, Inner), .Parent = "Panel", .Bounds = {5, 5, 75, 25},
+                 .Props = {.Caption = "Inner", .TabOrder = 0}},
+                {.ClassName = "TButton", VELK_FIELD(TPeerProbe, Outer), .Bounds = {120, 10, 75, 25},
+                 .Props = {.Caption = "Outer", .TabOrder = 1}},
+            }};
+}
+
+}  // namespace
+
+TEST_F(SimTest, TheProgramsDialogsBelongToTheMainWindowWhichBelongsToNone) {
+    Start();
+    sim.OnModalForm([this](TForm& Form) {
+        EXPECT_EQ(sim.OwnerOf(&Form), "Main");
+        sim.After(Second, [&Form] { Form.ModalResult = mrCancel; });
+    });
+    sim.At(Second / 2, [this] {
+        sim.RestoreApp();  // the program starts minimized
+        EXPECT_TRUE(sim.Choose(Main->SettingsIntervals));
+    });
+    sim.At(3 * Second, [this] { EXPECT_TRUE(sim.Choose(Main->HelpAbout)); });
+    Ticks(5);
+    EXPECT_EQ(sim.OwnerOf(Main), "");
+    ASSERT_EQ(sim.Modals().size(), 2u);
+    for (const auto& m : sim.Modals()) {
+        SCOPED_TRACE(m.Form);
+        EXPECT_EQ(m.Over, "Main");
+        EXPECT_GE(m.ClosedAt, 0);
+    }
+}
+
+// A modal form is shown over the form that owns it only while that shows.
+class ModalOwnerTest : public SimTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ModalOwnerTest, IsShownOverItsOwnerOnlyWhenTheOwnerShows) {
+    bool hostShown = GetParam();
+    TPeerProbe host(Application, PanelLayout("Host"));
+    if (hostShown) host.Show();
+    TPeerProbe dialog(&host, PanelLayout("Dialog"));
+    EXPECT_EQ(sim.OwnerOf(&dialog), "Host");
+    sim.OnModalForm([&](TForm& Form) { sim.After(Second, [&] { dialog.ModalResult = mrOk; }); });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    ASSERT_EQ(sim.Modals().size(), 1u);
+    EXPECT_EQ(sim.Modals()[0].Form, "Dialog");
+    EXPECT_EQ(sim.Modals()[0].Over, hostShown ? "Host" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layer, ModalOwnerTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OwnerShown" : "OwnerHidden"; });
+
+// What a button on a panel shows after the panel and the button were
+// hidden, shown, disabled and enabled in turn.
+struct Change {
+    bool OnPanel;  // else on the button
+    bool Visible;  // else Enabled
+    bool Value;
+};
+struct PanelCase {
+    const char* Name;
+    std::vector<Change> Changes;
+    bool Shows, Enabled;
+};
+inline void PrintTo(const PanelCase& p, std::ostream* os) { *os << p.Name; }
+
+class PanelChildTest : public SimTest, public ::testing::WithParamInterface<PanelCase> {};
+
+TEST_P(PanelChildTest, ShowsAndTakesClicksOnlyWhereItAndItsPanelDo) {
+    const PanelCase& c = GetParam();
+    TPeerProbe form(Application, PanelLayout("Probe"));
+    form.Show();
+    for (const Change& change : c.Changes) {
+        TControl* target = change.OnPanel ? static_cast<TControl*>(form.Panel) : form.Inner;
+        if (change.Visible) target->Visible = change.Value;
+        else target->Enabled = change.Value;
+    }
+    EXPECT_EQ(form.Inner->Showing(), c.Shows);
+    EXPECT_EQ(form.Inner->ShowsEnabled(), c.Enabled);
+    EXPECT_EQ(sim.ShownOf(form.Inner).Visible, c.Shows);
+    EXPECT_EQ(sim.ShownOf(form.Inner).Enabled, c.Enabled);
+    EXPECT_EQ(sim.Click(form.Inner), c.Shows && c.Enabled);
+    // The form's other controls are not the panel's.
+    EXPECT_TRUE(sim.ShownOf(form.Outer).Visible);
+    EXPECT_TRUE(sim.ShownOf(form.Outer).Enabled);
+    EXPECT_TRUE(sim.Click(form.Outer));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layer, PanelChildTest,
+    ::testing::Values(PanelCase{"Untouched", {}, true, true},
+                      PanelCase{"PanelHidden", {{true, true, false}}, false, true},
+                      PanelCase{"PanelShownAgain", {{true, true, false}, {true, true, true}}, true, true},
+                      PanelCase{"ButtonHiddenStaysHiddenWhenThePanelShowsAgain",
+                                {{false, true, false}, {true, true, false}, {true, true, true}}, false, true},
+                      PanelCase{"ButtonShownWhileThePanelIsHidden",
+                                {{true, true, false}, {false, true, false}, {false, true, true}}, false, true},
+                      PanelCase{"PanelDisabled", {{true, false, false}}, true, false},
+                      PanelCase{"PanelEnabledAgain", {{true, false, false}, {true, false, true}}, true, true},
+                      PanelCase{"ButtonDisabledStaysDisabledWhenThePanelIsEnabledAgain",
+                                {{false, false, false}, {true, false, false}, {true, false, true}}, true, false},
+                      PanelCase{"HiddenAndDisabled", {{true, true, false}, {true, false, false}}, false, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
