@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Measures what VelkTime costs while it runs all day, and how punctually it
-reminds: start-up, resident memory, idle CPU and wakeups, reminder timing and
-tick drift, for the GTK build, the Windows build under Wine, and any other
-program given with --peer. Prints a Markdown table (median, min, max).
+reminds: start-up, resident memory, threads, idle CPU and wakeups, reminder
+timing and tick drift, and what its reminder boxes cost, for the GTK build,
+the Windows build under Wine, a bare GTK window (the floor the GTK build is
+measured against, in the same runs) and any other program given with --peer.
+Prints a Markdown table (median, min, max).
 
 Each run gets a private desktop from the test harness (Xvfb with openbox, a
-fresh HOME and a fresh settings store), which stops everything started on it
-by process id and keeps its logs under --logs.
+session bus, a fresh HOME and a fresh settings store), which stops everything
+started on it by process id and keeps its logs under --logs.
 """
 
 import argparse
@@ -46,14 +48,63 @@ def wait_until(pred, timeout, step=0.02):
     return pred()
 
 
-def desktop(args, name, with_bus):
-    """A private desktop for one run. The idle runs have no session bus, as
-    on a bare X session, and GTK is told not to look for the accessibility
-    bus; the timing runs of the GTK build read the bars through it."""
+def desktop(args, name, a11y):
+    """A private desktop for one run, with a session bus as every desktop
+    has. The idle runs have no screen reader, and GTK is told not to look
+    for the accessibility bus; the timing runs of the GTK build read the bars
+    through it. The window manager is kept from starting GIO's daemon for
+    remote files itself, so that one on the bus was started by the program."""
     out = Path(args.logs) / name
-    if with_bus:
+    if a11y:
         return Desktop(out, desktop="openbox", a11y=True, clean_out=True)
-    return Desktop(out, desktop="openbox", env={"NO_AT_BRIDGE": "1", "GTK_A11Y": "none"}, clean_out=True)
+    return Desktop(out, desktop="openbox-local-files", env={"NO_AT_BRIDGE": "1", "GTK_A11Y": "none"},
+                   clean_out=True)
+
+
+GIO_DAEMON = "org.gtk.vfs.Daemon"
+
+
+def bus_has(session, name):
+    """Whether the desktop's session bus has a connection owning this name."""
+    reply = session.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                         "org.freedesktop.DBus.NameHasOwner", "string:" + name]).stdout
+    return "boolean true" in reply
+
+
+class CreateWatch:
+    """When each window was created, from the X server's CreateNotify on the
+    root window: with the time it was managed, how long the program took
+    from creating a window to showing it (realizing it, its properties, its
+    first map)."""
+
+    def __init__(self, session):
+        self.session = session
+        self.created = {}
+        self.lock = threading.Lock()
+        self.proc = session.spawn("create-events", ["xev", "-root", "-event", "substructure"],
+                                  stdout=subprocess.PIPE, text=True, bufsize=1)
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        creating = False
+        for line in self.proc.stdout:
+            t = time.monotonic()
+            if line.startswith("CreateNotify"):
+                creating = True
+                continue
+            m = re.match(r"\s*parent 0x[0-9a-f]+, window (0x[0-9a-f]+)", line)
+            if creating and m:
+                with self.lock:
+                    self.created.setdefault(m.group(1), t)
+            creating = False
+
+    def at(self, wid):
+        with self.lock:
+            return self.created.get(wid)
+
+    def close(self):
+        self.session.stop_process(self.proc)
 
 
 class ClientWatch:
@@ -127,7 +178,7 @@ class GtkTarget:
     name = "VelkTime (GTK)"
     short = "gtk"
     reminds = True
-    needs_bus = True  # the bars are read through the accessibility bus
+    needs_a11y = True  # the bars are read through the accessibility bus
     ticks = ROOT / "bench" / "ticks_atspi.py"
 
     def watch_ticks(self, session, seconds):
@@ -168,7 +219,7 @@ class WineTarget:
                 raise SystemExit(f"missing {f}: build first")
         self.workdir = workdir
 
-    needs_bus = False
+    needs_a11y = False
 
     def watch_ticks(self, session, seconds):
         # The micro-pause bar is the first progress bar of the main window,
@@ -271,6 +322,21 @@ class PeerTarget:
         session.stop_process(self.proc)
 
 
+class BareTarget(PeerTarget):
+    """The least GTK program, one empty window with GL kept out: the floor."""
+    name = "bare GTK window"
+    short = "bare"
+
+    def __init__(self):
+        binary = BUILD / "bench" / "velk_bare_window"
+        if not binary.exists():
+            raise SystemExit(f"missing {binary}: build first")
+        self.command = shlex.quote(str(binary))
+
+    def pids(self):
+        return [self.proc.pid], []
+
+
 def is_window_of(target, event):
     if isinstance(target, PeerTarget):
         return True
@@ -279,17 +345,20 @@ def is_window_of(target, event):
 
 def idle_run(target, args, run):
     """Start-up, memory after --settle seconds, idle cost over --idle seconds."""
-    with desktop(args, f"{target.short}-{run}-idle", with_bus=False) as session:
+    with desktop(args, f"{target.short}-{run}-idle", a11y=False) as session:
         return measure_idle(target, args, session)
 
 
 def measure_idle(target, args, session):
+    created = CreateWatch(session)
     watch = ClientWatch(session)
     try:
         t0 = target.start(session, NEVER, NEVER)
         if not wait_until(lambda: watch.first(lambda e: is_window_of(target, e)), 30):
             raise RuntimeError(f"{target.name}: no window appeared")
-        startup = watch.first(lambda e: is_window_of(target, e))[0] - t0
+        first = watch.first(lambda e: is_window_of(target, e))
+        startup = first[0] - t0
+        made = created.at(first[1])
         time.sleep(max(0.0, t0 + args.settle - time.monotonic()))
         own, others = target.pids()
         a, a_others, ta = sample(own), sample(others), time.monotonic()
@@ -297,7 +366,10 @@ def measure_idle(target, args, session):
         b, b_others, tb = sample(own), sample(others), time.monotonic()
         span = tb - ta
         r = {"startup_ms": startup * 1000, "rss": a["rss"], "pss": a["pss"], "threads": a["threads"],
-             "cpu_s": b["cpu"] - a["cpu"], "ctx_per_s": (b["ctx"] - a["ctx"]) / span}
+             "cpu_s": b["cpu"] - a["cpu"], "ctx_per_s": (b["ctx"] - a["ctx"]) / span,
+             "gio_daemon": 1.0 if bus_has(session, GIO_DAEMON) else 0.0}
+        if made is not None:
+            r["window_ms"] = (first[0] - made) * 1000
         if others:
             r["others_cpu_s"] = b_others["cpu"] - a_others["cpu"]
             r["others_ctx_per_s"] = (b_others["ctx"] - a_others["ctx"]) / span
@@ -306,6 +378,7 @@ def measure_idle(target, args, session):
     finally:
         target.stop(session)
         watch.close()
+        created.close()
 
 
 def drift(times):
@@ -322,7 +395,7 @@ def timing_run(target, args, run):
     """With MPInterval seeded to --mp seconds: when the micro-pause box comes,
     against the nominal --mp + 1 ticks after the window appeared; and, where
     the bars can be read from outside, when each tick landed."""
-    with desktop(args, f"{target.short}-{run}-timing", with_bus=target.needs_bus) as session:
+    with desktop(args, f"{target.short}-{run}-timing", a11y=target.needs_a11y) as session:
         return measure_timing(target, args, session)
 
 
@@ -358,9 +431,13 @@ def measure_timing(target, args, session):
 
 FIGURES = [
     ("startup_ms", "start-up to window (ms)", "{:.0f}"),
+    ("startup_ratio", "start-up ÷ the bare window's", "{:.2f}"),
+    ("window_ms", "window created → managed (ms)", "{:.1f}"),
     ("rss", "RSS after settle (MiB)", "{:.1f}"),
+    ("rss_ratio", "RSS ÷ the bare window's", "{:.3f}"),
     ("pss", "PSS after settle (MiB)", "{:.1f}"),
     ("threads", "threads", "{:.0f}"),
+    ("gio_daemon", "GIO's daemon for remote files started (1 yes, 0 no)", "{:.0f}"),
     ("cpu_s", "idle CPU over the idle span (s)", "{:.3f}"),
     ("ctx_per_s", "context switches / s, idle", "{:.2f}"),
     ("others_rss", "other processes (Wine's own): RSS (MiB)", "{:.1f}"),
@@ -372,6 +449,17 @@ FIGURES = [
     ("drift_max_ms", "tick drift, largest (ms)", "{:.0f}"),
     ("drift_last_ms", "tick drift at the last tick (ms)", "{:+.0f}"),
 ]
+
+
+def ratios(results):
+    """The GTK build's start-up and RSS against the bare window's, run by
+    run: the runs take turns, so each pair ran under the same load."""
+    gtk, bare = results.get(GtkTarget.name), results.get(BareTarget.name)
+    if not gtk or not bare:
+        return
+    for mine, floor in zip(gtk, bare):
+        mine["startup_ratio"] = mine["startup_ms"] / floor["startup_ms"]
+        mine["rss_ratio"] = mine["rss"] / floor["rss"]
 
 
 def table(results, args):
@@ -394,6 +482,89 @@ def table(results, args):
     lines.append("")
     lines.append("Each cell: median (min … max).")
     return "\n".join(lines)
+
+
+# Reminder boxes (--boxes N) -------------------------------------------------
+# Once per build that reminds, after the runs above: with MPInterval 1 a box
+# comes two ticks after the last one was dismissed, so N boxes take about 2N
+# seconds. What the first box adds to the memory, whether later ones add
+# more, and how long each took from its X window's creation to being managed.
+
+
+def boxes_run(target, args):
+    with desktop(args, f"{target.short}-boxes", a11y=False) as session:
+        return measure_boxes(target, args, session)
+
+
+def measure_boxes(target, args, session):
+    created = CreateWatch(session)
+    watch = ClientListWatch(session)
+    after, made = [], []
+    try:
+        target.start(session, 1, NEVER)
+        window = wait_until(lambda: watch.first(lambda e: e[2] in ("Velk Timer", "VelkTime")), 30)
+        if not window:
+            raise RuntimeError(f"{target.name}: no window appeared")
+        own, _ = target.pids()
+        # The first box comes two ticks after the window: start-up is over
+        # (its memory given back at the first idle) a tick before.
+        time.sleep(max(0.0, window[0] + 1.0 - time.monotonic()))
+        before = sample(own)["rss"]
+        handled = set()
+        for k in range(args.boxes):
+            box = wait_until(lambda: watch.first(lambda e: e[2] == "VelkTime" and e[3] and e[1] not in handled,
+                                                 after=window[0] + 0.5), 30, step=0.01)
+            if not box:
+                raise RuntimeError(f"{target.name}: box {k + 1} did not come")
+            handled.add(box[1])
+            if created.at(box[1]) is not None:
+                made.append((box[0] - created.at(box[1])) * 1000)
+            gone = dismiss(session, watch, box[1])
+            if gone is None:
+                raise RuntimeError(f"{target.name}: box {k + 1} could not be dismissed")
+            # Idle again, a tick before the next box.
+            time.sleep(max(0.0, gone + 0.5 - time.monotonic()))
+            after.append(sample(own)["rss"])
+            if (k + 1) % 50 == 0:
+                log(f"  {target.name}: {k + 1} boxes, RSS {after[-1]:.2f} MiB")
+        if target.proc.poll() is not None:
+            raise RuntimeError(f"{target.name}: the program ended during the run")
+    finally:
+        target.stop(session)
+        watch.close()
+        created.close()
+    return {"before": before, "after": after, "made_ms": made}
+
+
+def boxes_table(results, args):
+    names = list(results)
+    rows = [f"Reminder boxes: {args.boxes} in a row (MPInterval 1 s), each pressed away with Enter; RSS read "
+            "half a second after each box closed.", "",
+            "| figure | " + " | ".join(names) + " |", "|---|" + "---|" * len(names)]
+
+    def row(label, fn):
+        cells = []
+        for n in names:
+            try:
+                cells.append(fn(results[n]))
+            except (IndexError, ValueError, statistics.StatisticsError):
+                cells.append("—")
+        rows.append(f"| {label} | " + " | ".join(cells) + " |")
+
+    last = args.boxes - 1
+    tenth = min(9, last)
+    row("RSS before the first box (MiB)", lambda r: f"{r['before']:.2f}")
+    row("RSS after the first box (MiB)", lambda r: f"{r['after'][0]:.2f}")
+    row("RSS added by the first box (MiB)", lambda r: f"{r['after'][0] - r['before']:+.2f}")
+    row(f"RSS after box {tenth + 1} (MiB)", lambda r: f"{r['after'][tenth]:.2f}")
+    row(f"RSS after box {last + 1} (MiB)", lambda r: f"{r['after'][last]:.2f}")
+    row(f"RSS from box {tenth + 1} to box {last + 1} (MiB)", lambda r: f"{r['after'][last] - r['after'][tenth]:+.2f}")
+    row("RSS, largest after any box (MiB)", lambda r: f"{max(r['after']):.2f}")
+    row("box created → managed, median (ms)", lambda r: f"{statistics.median(r['made_ms']):.1f}")
+    row("box created → managed, min … max (ms)", lambda r: f"{min(r['made_ms']):.1f} … {max(r['made_ms']):.1f}")
+    return "\n".join(rows)
+
+# End of the reminder boxes -----------------------------------------------------
 
 
 # Long run (--long MINUTES) --------------------------------------------------
@@ -458,7 +629,7 @@ def long_run(target, args):
     start, a rest break 301 ticks after the last rest break or the start.
     A box is taken for the kind whose nominal time is nearer (both show the
     caption "VelkTime"; their text is not read from outside here)."""
-    with desktop(args, f"{target.short}-long", with_bus=False) as session:
+    with desktop(args, f"{target.short}-long", a11y=False) as session:
         return measure_long(target, args, session)
 
 
@@ -573,7 +744,10 @@ def main():
     p.add_argument("--settle", type=float, default=30, help="seconds before memory is read")
     p.add_argument("--idle", type=float, default=60, help="seconds of idle measured after that")
     p.add_argument("--mp", type=int, default=60, help="micro-pause interval seeded for the timing runs")
-    p.add_argument("--targets", default="gtk,wine", help="comma list of: gtk, wine")
+    p.add_argument("--targets", default="gtk,bare,wine",
+                   help="comma list of: gtk, bare (a bare GTK window, the GTK build's floor), wine")
+    p.add_argument("--boxes", type=int, default=200,
+                   help="reminder boxes in a row, once per build that reminds, after the runs (0: none)")
     p.add_argument("--peer", action="append", default=[], metavar="NAME=COMMAND",
                    help="another installed program, measured the same way (no reminder figures)")
     p.add_argument("--out", help="also write the table to this file")
@@ -587,7 +761,7 @@ def main():
     work = Path(tempfile.mkdtemp(prefix="velk-bench-work-"))
     targets = []
     for t in filter(None, args.targets.split(",")):
-        targets.append({"gtk": GtkTarget, "wine": lambda: WineTarget(work)}[t]())
+        targets.append({"gtk": GtkTarget, "bare": BareTarget, "wine": lambda: WineTarget(work)}[t]())
     targets += [PeerTarget(s) for s in args.peer]
     if args.long:
         try:
@@ -607,9 +781,17 @@ def main():
                     r.update(timing_run(t, args, i + 1))
                 results[t.name].append(r)
                 log("  " + ", ".join(f"{k}={v:.3f}" for k, v in r.items()))
+        boxes = {}
+        for t in targets:
+            if t.reminds and args.boxes > 0:
+                log(f"{t.name}: {args.boxes} reminder boxes")
+                boxes[t.name] = boxes_run(t, args)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    ratios(results)
     out = table(results, args)
+    if boxes:
+        out += "\n\n" + boxes_table(boxes, args)
     print(out)
     if args.out:
         Path(args.out).write_text(out + "\n")

@@ -27,7 +27,8 @@ ExternalProject_Add(velk_win32
   # The sub-build knows its own dependencies; always ask it.
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${VELK_WIN32_EXE} ${VELK_WIN32_SETUP} ${VELK_WIN32_ZIP}
-  # Its output goes to log files below win32-prefix/, shown when it fails.
+  # Its configure output goes to a log below win32-prefix/, shown when it
+  # fails; its build output is shown with the native build's, so that a
+  # compiler warning of the Windows build is seen where it comes.
   LOG_CONFIGURE ON
-  LOG_BUILD ON
   LOG_OUTPUT_ON_FAILURE ON)

@@ -13,7 +13,8 @@ const TFormLayout<TMain>& MainLayout();
 const TFormLayout<TIntervalsDlg>& IntervalsLayout();
 const TFormLayout<TAboutBox>& AboutLayout();
 
-// The application icon (32 x 32, 16 colours), compiled in from VelkTime.ico.
+// The application icon, compiled in from VelkTime.ico: the clock of
+// icons/VelkTime.svg drawn for each size from 16 to 256 pixels.
 extern const TIcon AppIcon;
 
 }  // namespace forms

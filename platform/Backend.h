@@ -142,6 +142,9 @@ public:
     // was killed must not keep the next start from claiming.
     virtual bool ClaimInstance() { return true; }
     virtual void TitleChanged(const std::string& Title) = 0;
+    // The program's own name, as the system knows it: what a box is
+    // captioned with before the application has a title.
+    virtual std::string ProgramName() const = 0;
 
     // Owner is the window of the form that owns Form (a dialog's main
     // window), which the new window belongs to; null when there is none.

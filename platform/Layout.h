@@ -37,6 +37,14 @@ struct TProps {
     bool Stretch = false;                               // TImage
 };
 
+// A layout's font: literal data, like every other layout setting, so that a
+// layout is a table of constants with no string to build or destroy. What is
+// left unset keeps TFont's default.
+struct TFontProps {
+    const char* Name = nullptr;
+    int Height = 0;
+};
+
 struct TFormProps {
     int Left = 0, Top = 0, ClientWidth = 0, ClientHeight = 0;
     const char* Caption = "";
@@ -45,7 +53,7 @@ struct TFormProps {
     TPosition Position = poDesigned;
     TWindowState WindowState = wsNormal;
     bool ParentFont = false;
-    TFont Font{};
+    TFontProps Font{};
     const char* Menu = nullptr;  // name of the form's TMainMenu
 };
 

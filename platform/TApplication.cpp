@@ -48,9 +48,12 @@ void TApplication::ShowMainForm() {
 void TApplication::Terminate() { terminated_ = true; }
 
 int TApplication::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
+    // Every box says whose it is: an error at start-up (a refused folder,
+    // say) comes before the title is set.
+    std::string caption = !Caption.empty() ? Caption : !Title.Get().empty() ? Title.Get() : CurrentBackend().ProgramName();
     TForm* previous = activeForm_;
     auto disabled = DisableTaskWindows(nullptr);
-    int result = CurrentBackend().MessageBox(Text, Caption, Flags);
+    int result = CurrentBackend().MessageBox(Text, caption, Flags);
     EnableTaskWindows(disabled);
     Reactivate(previous);
     return result;

@@ -32,7 +32,11 @@ void TForm::LoadFormLayout(const char* AClassName, const char* AName, const TFor
     Position = Props.Position;
     WindowState = Props.WindowState;
     ParentFont = Props.ParentFont;
-    Font = Props.ParentFont ? TFont{} : Props.Font;
+    Font = TFont{};
+    if (!Props.ParentFont) {
+        if (Props.Font.Name) Font.Name = Props.Font.Name;
+        if (Props.Font.Height) Font.Height = Props.Font.Height;
+    }
 }
 
 void TForm::PlaceComponent(TComponent* Component, const char* AClassName, const char* ParentName,

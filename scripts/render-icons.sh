@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Renders forms/icons/VelkTime-<N>.png from forms/icons/VelkTime.svg. The PNGs
-# are committed, so the build needs no renderer: run this after changing the
-# SVG (needs rsvg-convert from librsvg2-bin, and python3).
+# Renders forms/icons/VelkTime-<N>.png from forms/icons/VelkTime.svg, and the
+# Windows icon forms/VelkTime.ico from those PNGs. Both are committed, so the
+# build needs no renderer: run this after changing the SVG (needs
+# rsvg-convert from librsvg2-bin, icotool from icoutils, and python3).
 #
 # Small sizes are hinted first: a line one unit wide on the 32-unit grid would
 # fall across two pixel rows at most sizes and come out grey. Each straight
@@ -13,9 +14,13 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 icons="$here/forms/icons"
-sizes=(16 22 24 32 48 64 128 256)
+# The Linux icon theme's sizes and those Windows asks an .ico for (taskbar,
+# title bar, Start menu, Explorer at 100 to 200 % scale).
+sizes=(16 20 22 24 32 40 48 64 128 256)
+ico_sizes=(16 20 24 32 40 48 64)  # and 256, stored as PNG
 
 command -v rsvg-convert >/dev/null || { echo "render-icons: rsvg-convert missing (apt install librsvg2-bin)" >&2; exit 1; }
+command -v icotool >/dev/null || { echo "render-icons: icotool missing (apt install icoutils)" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -79,3 +84,9 @@ EOF
   rsvg-convert --width "$n" --height "$n" --format png "$work/$n.svg" -o "$icons/VelkTime-$n.png"
   echo "forms/icons/VelkTime-$n.png"
 done
+
+# 32-bit colour with alpha at every size; the 256-pixel picture is kept as
+# PNG, as Windows Vista and later read it, or it alone would take 256 KB.
+icotool --create --output="$here/forms/VelkTime.ico" \
+  $(for n in "${ico_sizes[@]}"; do echo "$icons/VelkTime-$n.png"; done) --raw="$icons/VelkTime-256.png"
+echo "forms/VelkTime.ico"

@@ -18,6 +18,15 @@ packages=(
   # other desktops the GTK program is tried on: panels, window managers,
   # and the locales below (xterm above is the window typed into)
   tint2 fluxbox xfwm4 xfce4-panel locales
+  # the desktops people use most: KDE Plasma, LXQt, MATE, GNOME Shell,
+  # Cinnamon, icewm (plasma-desktop brings Plasma's desktop shell, marco's
+  # settings live in mate-settings-daemon-common); wmctrl makes a window
+  # full-screen
+  kwin-x11 kwin-wayland plasma-workspace plasma-desktop lxqt-panel marco mate-panel
+  mate-settings-daemon-common gnome-shell cinnamon icewm wmctrl
+  # GIO's remote-file module, as every GNOME, Cinnamon or MATE desktop has
+  # it: the program must not start its daemon nor its threads
+  gvfs
 )
 
 # Locales the end-to-end tests run the program in: one with a decimal comma,

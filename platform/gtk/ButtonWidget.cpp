@@ -44,7 +44,7 @@ void ButtonWidget::SetCaption(const std::string& Caption) {
 
 void ButtonWidget::ShowCaption(const std::string& Caption) {
     gtk_label_set_text_with_mnemonic(GTK_LABEL(text_), ToMnemonic(Caption).c_str());
-    FitText(text_, WithoutMnemonic(Caption), Px(Layout().Width) - Px(ButtonChrome), window_.Font());
+    FitText(text_, WithoutMnemonic(Caption), Px(Layout().Width) - Px(ButtonChrome), window_.Font(), GTK_WIDGET(window_.Window()));
 }
 
 // From the main loop (ClickQueue says why). The form may have changed by

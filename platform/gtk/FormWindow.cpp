@@ -14,6 +14,7 @@
 #include "RadioGroupWidget.h"
 #include "ScreenReaderNames.h"
 #include "TForm.h"
+#include "WindowIcon.h"
 
 namespace gtkb {
 
@@ -180,7 +181,16 @@ void FormWindow::Show(bool Modal, FormPeer* Owner) {
     if (Modal && Owner) gtk_window_set_transient_for(win, static_cast<FormWindow*>(Owner)->Window());
     // Enter presses the default button: mark it as such for the theme.
     if (default_) gtk_window_set_default(win, default_);
+    Realize();
     gtk_widget_show(window_);
+}
+
+void FormWindow::Realize() {
+    if (gtk_widget_get_realized(window_)) return;
+    gtk_widget_realize(window_);
+    // The program's icon at each size, for panels and docks to draw the one
+    // they need without scaling.
+    WindowIcon::Give(window_);
 }
 
 void FormWindow::Hide() {
@@ -199,6 +209,7 @@ void FormWindow::Iconify() {
     if (!gtk_widget_get_visible(window_)) {
         // Mapped with the initial state iconic: the window never flashes up.
         iconifyPending_ = true;
+        Realize();
         ShowTitle();
         gtk_widget_show(window_);
     }
@@ -209,6 +220,7 @@ void FormWindow::Restore() {
     iconified_ = false;
     ShowTitle();
     gtk_window_deiconify(Window());
+    Realize();
     gtk_widget_show(window_);
     gtk_window_present_with_time(Window(), gtk_get_current_event_time());
 }

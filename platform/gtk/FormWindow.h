@@ -66,6 +66,8 @@ public:
     const TFont& Font() const;
 
 private:
+    // Realizes the window, once, with what it carries from the start.
+    void Realize();
     void ApplyFunctions();
     void ShowTitle();
 

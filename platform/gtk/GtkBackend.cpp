@@ -53,7 +53,6 @@ void GtkBackend::Initialize() {
     double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
     scale_ = dpi > 0 ? dpi / 96.0 : 1.0;
     fonts_.Load(scale_);
-    pictures_.SetWindowIcons();
 }
 
 bool GtkBackend::ClaimInstance() {
@@ -84,6 +83,13 @@ void GtkBackend::TitleChanged(const std::string& Title) {
     }
     for (TForm* form : Forms())
         if (FormWindow* window = WindowOf(form)) window->TitleChanged();
+}
+
+std::string GtkBackend::ProgramName() const {
+    // The last part of the program's id: its name as the desktop shows it
+    // (the installed command is in lower case).
+    std::string id = VELK_APP_ID;
+    return id.substr(id.rfind('.') + 1);
 }
 
 int GtkBackend::Px(int LayoutPixels) const { return static_cast<int>(std::lround(LayoutPixels * scale_)); }

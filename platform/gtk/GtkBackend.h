@@ -34,6 +34,7 @@ public:
     void Initialize() override;
     bool ClaimInstance() override;
     void TitleChanged(const std::string& Title) override;
+    std::string ProgramName() const override;
     std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form, FormPeer* Owner) override;
     std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) override;
     std::int64_t BootTimeMs() override;

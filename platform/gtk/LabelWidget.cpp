@@ -22,7 +22,7 @@ void LabelWidget::SetCaption(const std::string& Caption) {
 
 void LabelWidget::ShowCaption(const std::string& Caption) {
     gtk_label_set_text(GTK_LABEL(Widget()), Caption.c_str());
-    FitText(Widget(), Caption, Px(Layout().Width), window_.Font());
+    FitText(Widget(), Caption, Px(Layout().Width), window_.Font(), GTK_WIDGET(window_.Window()));
     if (GtkWidget* target = gtk_label_get_mnemonic_widget(GTK_LABEL(Widget())))
         atk_object_set_name(gtk_widget_get_accessible(target), Caption.c_str());
 }

@@ -1,5 +1,7 @@
 #include "MessageBoxWindow.h"
 
+#include <malloc.h>
+
 #include <gdk/gdkx.h>
 
 #include "Constants.h"
@@ -7,10 +9,26 @@
 #include "Exception.h"
 #include "GtkBackend.h"
 #include "KeepAbove.h"
+#include "TForm.h"
+#include "WindowIcon.h"
 
 namespace gtkb {
 
 namespace {
+
+// Some window managers (icewm 3.3, fluxbox) focus a new window a little
+// after its map, whatever its user time says: a box that accepted input
+// then would take the keys the user types into another window. So the box
+// takes no input (WM_HINTS) until a while after its map, when the window
+// manager has made its choice; from then on it gets the keys when the user
+// clicks it or switches to it. Measured: 0 ms after the map is too soon for
+// both, 100 ms is late enough; a loaded machine gets some margin.
+constexpr guint FocusableAfterMs = 500;
+
+gboolean ReleaseFreedMemory(gpointer) {
+    malloc_trim(0);
+    return G_SOURCE_REMOVE;
+}
 
 // Marks Box, on X11, as transient for its whole window group.
 void TransientForGroup(GtkWidget* Box) {
@@ -29,7 +47,13 @@ void TransientForGroup(GtkWidget* Box) {
 MessageBoxWindow::MessageBoxWindow(GtkBackend& Owner, int Flags)
     : owner_(Owner), flags_(Flags), box_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {}
 
-MessageBoxWindow::~MessageBoxWindow() { gtk_widget_destroy(box_); }
+MessageBoxWindow::~MessageBoxWindow() {
+    if (focusTimer_) g_source_remove(focusTimer_);
+    gtk_widget_destroy(box_);
+    // What the box's widgets, styles and text took is free again, but in
+    // between blocks still in use: give the pages back once the loop is idle.
+    g_idle_add_full(G_PRIORITY_LOW, ReleaseFreedMemory, nullptr, nullptr);
+}
 
 void MessageBoxWindow::Place(const std::string& Caption, bool OfProgram) {
     GtkWindow* window = GTK_WINDOW(box_);
@@ -37,6 +61,10 @@ void MessageBoxWindow::Place(const std::string& Caption, bool OfProgram) {
     gtk_window_set_resizable(window, FALSE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+    // In the main window's font: a font of its own would stay loaded, some
+    // 600 KiB, once the first box is gone.
+    if (TForm* main = owner_.MainForm())
+        gtk_style_context_add_class(gtk_widget_get_style_context(box_), owner_.Fonts().Class(main->Font).c_str());
     // A system-modal box must reach the user over whatever they work in.
     if (flags_ & MB_SYSTEMMODAL) KeepAbove::Apply(window);
     // On X11 it comes by itself, on a timer, while the user types
@@ -52,16 +80,28 @@ void MessageBoxWindow::Place(const std::string& Caption, bool OfProgram) {
     gtk_window_set_modal(window, !uninvited_);
     if (uninvited_) {
         gtk_window_set_focus_on_map(window, FALSE);
+        // Takes no input at first (see FocusableAfterMs), and the keys at a
+        // click.
+        gtk_window_set_accept_focus(window, FALSE);
+        g_signal_connect(box_, "map-event", G_CALLBACK(OnMapped), this);
+        g_signal_connect(box_, "button-press-event", G_CALLBACK(OnClicked), this);
         g_signal_connect(box_, "notify::is-active", G_CALLBACK(OnActive), nullptr);
     }
-    // It belongs to the program's windows, so that it cannot slip behind
-    // the disabled main window: transient for their group (WM_TRANSIENT_FOR
-    // the root window), which window managers keep above each of them. Not
-    // for the main window alone: mutter brings an iconified window back up
-    // when a transient of it maps, and openbox hides a transient with the
-    // window it is for when that is minimized.
-    if (OfProgram && !DisplayBackend::Wayland()) TransientForGroup(box_);
+    // An invited box belongs to the program's windows, so that it cannot
+    // slip behind the disabled main window: transient for their group
+    // (WM_TRANSIENT_FOR the root window), which window managers keep above
+    // each of them. Not for the main window alone: mutter brings an
+    // iconified window back up when a transient of it maps, and openbox
+    // hides a transient with the window it is for when that is minimized.
+    // A reminder is not: KWin keeps a transient of the group minimized as
+    // long as the group's main window is, so the reminder would never show.
+    // Kept above every window, it needs no owner to stay over the program's.
+    if (OfProgram && !uninvited_ && !DisplayBackend::Wayland()) TransientForGroup(box_);
     atk_object_set_role(gtk_widget_get_accessible(box_), ATK_ROLE_ALERT);
+    // Every window, boxes too, carries the program's icon at each size, so
+    // that panels and docks draw the one they need without scaling.
+    gtk_widget_realize(box_);
+    WindowIcon::Give(box_);
 }
 
 void MessageBoxWindow::Fill(const std::string& Text) {
@@ -125,6 +165,32 @@ gboolean MessageBoxWindow::OnKey(GtkWidget*, GdkEventKey* Event, gpointer Self) 
         return TRUE;
     }
     return FALSE;
+}
+
+gboolean MessageBoxWindow::OnMapped(GtkWidget*, GdkEvent*, gpointer Self) {
+    auto* self = static_cast<MessageBoxWindow*>(Self);
+    if (!self->focusTimer_ && !gtk_window_get_accept_focus(GTK_WINDOW(self->box_)))
+        self->focusTimer_ = g_timeout_add(FocusableAfterMs, OnFocusable, self);
+    return FALSE;
+}
+
+gboolean MessageBoxWindow::OnFocusable(gpointer Self) {
+    auto* self = static_cast<MessageBoxWindow*>(Self);
+    self->focusTimer_ = 0;
+    gtk_window_set_accept_focus(GTK_WINDOW(self->box_), TRUE);
+    return G_SOURCE_REMOVE;
+}
+
+// Clicked before it takes input: the keys are for the box now.
+gboolean MessageBoxWindow::OnClicked(GtkWidget*, GdkEventButton* Event, gpointer Self) {
+    auto* self = static_cast<MessageBoxWindow*>(Self);
+    if (!gtk_window_get_accept_focus(GTK_WINDOW(self->box_))) {
+        if (self->focusTimer_) g_source_remove(self->focusTimer_);
+        self->focusTimer_ = 0;
+        gtk_window_set_accept_focus(GTK_WINDOW(self->box_), TRUE);
+        gtk_window_present_with_time(GTK_WINDOW(self->box_), Event->time);
+    }
+    return FALSE;  // the click goes on to whatever it was on
 }
 
 // Seen: the box need not ask for attention any longer.

@@ -31,12 +31,16 @@ private:
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer Self);
     static gboolean OnKey(GtkWidget*, GdkEventKey* Event, gpointer Self);
     static void OnActive(GObject* Box, GParamSpec*, gpointer);
+    static gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer Self);
+    static gboolean OnFocusable(gpointer Self);
+    static gboolean OnClicked(GtkWidget*, GdkEventButton* Event, gpointer Self);
 
     GtkBackend& owner_;
     int flags_;
     GtkWidget* box_;
     bool uninvited_ = false;
     bool done_ = false;
+    guint focusTimer_ = 0;  // until the box takes input
 };
 
 }  // namespace gtkb

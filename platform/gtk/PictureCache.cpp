@@ -8,14 +8,6 @@
 
 namespace gtkb {
 
-void PictureCache::SetWindowIcons() {
-    // Panels and docks draw the size they need without scaling.
-    GList* icons = nullptr;
-    for (std::size_t i = 0; i < WindowIconCount; ++i) icons = g_list_append(icons, Decode(WindowIcons[i]));
-    gtk_window_set_default_icon_list(icons);
-    g_list_free(icons);  // the pictures stay in pictures_
-}
-
 GdkPixbuf* PictureCache::Decode(const TIcon& Icon) {
     GdkPixbuf* picture = Picture(Icon);
     if (!picture) throw Exception("The program's icon cannot be read");

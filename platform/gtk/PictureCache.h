@@ -9,12 +9,10 @@
 
 namespace gtkb {
 
-// The pictures compiled into the program, each decoded once and kept for
-// the process's life, and the program's icon on every window.
+// The pictures compiled into the program that its forms show, each decoded
+// once and kept for the process's life. (The windows' icon is WindowIcon's.)
 class PictureCache {
 public:
-    // Every window, boxes too, carries the program's icon at each size.
-    void SetWindowIcons();
     GdkPixbuf* Picture(const TIcon& Icon);  // owned here; null if unreadable
     // The picture to draw Icon with at Pixels device pixels across: the
     // program's own icon comes at the size drawn nearest that.

@@ -39,7 +39,7 @@ RadioGroupWidget::RadioGroupWidget(FormWindow& Window, TRadioGroup& Group)
         gtk_box_pack_start(GTK_BOX(box), radio, TRUE, TRUE, 0);
         radios_.push_back(radio);
         GtkWidget* label = gtk_bin_get_child(GTK_BIN(radio));
-        if (GTK_IS_LABEL(label)) FitText(label, WithoutMnemonic(text), w - Px(RadioChrome), window_.Font());
+        if (GTK_IS_LABEL(label)) FitText(label, WithoutMnemonic(text), w - Px(RadioChrome), window_.Font(), GTK_WIDGET(window_.Window()));
     }
     GroupRelation();
     ShowCaption(group_.Caption);
@@ -78,7 +78,7 @@ void RadioGroupWidget::SetCaption(const std::string& Caption) {
 
 void RadioGroupWidget::ShowCaption(const std::string& Caption) {
     gtk_label_set_text(GTK_LABEL(text_), Caption.c_str());
-    FitText(text_, Caption, Px(Layout().Width) - Px(FrameChrome), window_.Font());
+    FitText(text_, Caption, Px(Layout().Width) - Px(FrameChrome), window_.Font(), GTK_WIDGET(window_.Window()));
 }
 
 void RadioGroupWidget::SetItemIndex(int Index) {

@@ -10,11 +10,13 @@ constexpr double SmallestFont = 0.6;  // of the layout's size, when shrinking to
 
 }  // namespace
 
-void FitText(GtkWidget* Label, const std::string& Text, int Width, const TFont& Font) {
+void FitText(GtkWidget* Label, const std::string& Text, int Width, const TFont& Font, GtkWidget* Window) {
     double px = Gtk().Fonts().Pixels(Font);
     PangoFontDescription* font = pango_font_description_new();
     pango_font_description_set_family(font, Gtk().Fonts().Families(Font).c_str());
-    PangoLayout* layout = gtk_widget_create_pango_layout(Label, Text.c_str());
+    // Measured in the window's context: the label may not be in the window
+    // yet, and its own context would load the toolkit's default face too.
+    PangoLayout* layout = gtk_widget_create_pango_layout(Window, Text.c_str());
     double size = px;
     for (; size > px * SmallestFont; size -= 0.25) {
         pango_font_description_set_absolute_size(font, size * PANGO_SCALE);

@@ -1,8 +1,9 @@
 #include <cstdlib>
+#include <cstring>
 
 #include <malloc.h>
 
-#include <unistd.h>
+#include <gio/gio.h>
 
 #include "DisplayBackend.h"
 #include "GtkBackend.h"
@@ -15,13 +16,36 @@ constexpr int ShowDefault = 10;
 
 // GLib before 2.76 keeps its small blocks in slabs and per-thread caches of
 // its own, which for this program hold some 400 KiB more than malloc does
-// for the same objects; later GLib uses malloc alone. It reads the choice
-// once, before main runs, so the program starts itself again with it made.
-void UseMallocForSmallBlocks(char** Argv) {
-    if (!glib_check_version(2, 76, 0) || g_getenv("G_SLICE")) return;  // nothing to change, or the user's choice
-    g_setenv("G_SLICE", "always-malloc", TRUE);
-    execv("/proc/self/exe", Argv);
-    // Could not start again: go on as GLib is.
+// for the same objects; later GLib uses malloc alone. GLib makes the choice
+// when it first hands out a small block, which the libraries' initializers
+// already do, so it is made before any of them runs: the executable's
+// pre-initializers run first, once the libraries are loaded. (Restarting the
+// program with G_SLICE set would cost a second start-up.)
+void UseMallocForSmallBlocks(int, char**, char** Env) {
+    for (char** e = Env; e && *e; ++e)
+        if (std::strncmp(*e, "G_SLICE=", 8) == 0) return;  // the user's choice
+    if (glib_check_version(2, 76, 0)) {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS  // no other way to choose without the environment
+        g_slice_set_config(G_SLICE_CONFIG_ALWAYS_MALLOC, TRUE);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+    }
+}
+[[gnu::section(".preinit_array"), gnu::used]] void (*const UseMallocForSmallBlocksFirst)(int, char**, char**) =
+    UseMallocForSmallBlocks;
+
+// The program opens no file but local ones, while GIO would load its module
+// for remote files and start that module's daemon over the session bus, with
+// two threads and half a megabyte more. GIO reads the choice on the first
+// use of its file system, made here; the variable is then taken out again,
+// so that no program started from this one inherits it.
+void UseLocalFilesOnly() {
+    if (g_getenv("GIO_USE_VFS")) {  // the user's choice
+        g_vfs_get_default();
+        return;
+    }
+    g_setenv("GIO_USE_VFS", "local", TRUE);
+    g_vfs_get_default();
+    g_unsetenv("GIO_USE_VFS");
 }
 
 // Start-up frees much of what it allocated (the theme's parse, font matching)
@@ -36,7 +60,7 @@ gboolean ReleaseStartUpMemory(gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    UseMallocForSmallBlocks(argv);
+    UseLocalFilesOnly();
     // The toolkit's helper threads live for a moment at start-up (font
     // matching); an arena of their own would outlive them, half used.
     mallopt(M_ARENA_MAX, 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Exception.h"
 #include "Native.h"
 #include "SimTimer.h"
 #include "SimWindow.h"
@@ -37,6 +38,7 @@ void SimBackend::Reset() {
     appMinimized_ = false;
     initialized_ = false;
     OtherInstanceRunning = false;
+    ClaimError.clear();
     showRequests_ = 0;
     title_.clear();
 }
@@ -139,6 +141,7 @@ bool SimBackend::DismissBox(int Button) {
 }
 
 bool SimBackend::ClaimInstance() {
+    if (!ClaimError.empty()) throw Exception(ClaimError);
     if (!OtherInstanceRunning) return true;
     ++showRequests_;
     return false;

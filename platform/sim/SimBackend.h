@@ -126,12 +126,15 @@ public:
     // Another copy of the program already runs in this session; each start
     // that found it asked it to show its main window once.
     bool OtherInstanceRunning = false;
+    // Not empty: claiming fails with this message (a refused folder).
+    std::string ClaimError;
     int ShowRequestsSent() const { return showRequests_; }
 
     // Backend
     void Initialize() override { initialized_ = true; }
     bool ClaimInstance() override;
     void TitleChanged(const std::string& Title) override { title_ = Title; }
+    std::string ProgramName() const override { return "VelkTime"; }
     std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form, FormPeer* Owner) override;
     std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) override;
     // The virtual clock, which a Sleep moves on as well.

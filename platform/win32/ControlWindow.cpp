@@ -13,9 +13,12 @@ const wchar_t* const PeerProperty = L"VelkTimePeer";
 }  // namespace
 
 ControlWindow::ControlWindow(Win32Form& Form, TControl& Control)
-    : form_(Form), control_(Control), parent_(Form.ParentFor(Control)) {}
+    : form_(Form), control_(Control), parent_(Form.ParentFor(Control)) {
+    form_.AddControl(this);
+}
 
 ControlWindow::~ControlWindow() {
+    form_.RemoveControl(this);
     for (HWND h : tagged_)
         if (IsWindow(h)) RemovePropW(h, PeerProperty);
 }
@@ -56,6 +59,16 @@ void ControlWindow::ApplyBounds(const TRect& Layout) {
     if (EqualRect(&b, &bounds_)) return;
     bounds_ = b;
     MoveWindow(hwnd_, b.left, b.top, b.right - b.left, b.bottom - b.top, TRUE);
+    Moved();
+}
+
+void ControlWindow::Rescale() {
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.Font()), FALSE);
+    // Even where the control keeps its first place (a bevel), that place is
+    // in the old scale's pixels.
+    bounds_ = Place(control_.BoundsRect());
+    if (!MoveWindow(hwnd_, bounds_.left, bounds_.top, bounds_.right - bounds_.left, bounds_.bottom - bounds_.top, TRUE))
+        throw Exception("Cannot move the control '" + control_.Name + "'");
     Moved();
 }
 

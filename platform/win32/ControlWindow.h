@@ -33,6 +33,9 @@ public:
     virtual HWND Container() const { return nullptr; }
     // A notification (WM_COMMAND) one of its windows sent the parent.
     virtual void Command(HWND From, int Code) {}
+    // The form went to another resolution: its font and place at the
+    // form's new scale.
+    virtual void Rescale();
 
 protected:
     // Creates the window at the control's place, in the form's font;

@@ -14,8 +14,12 @@ public:
     ~ImageControl() override;
 
     void SetCaption(const std::string&) override {}
+    void Rescale() override;
 
 private:
+    void LoadPicture();
+
+    TImage& image_;
     HICON icon_ = nullptr;
 };
 

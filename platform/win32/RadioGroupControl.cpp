@@ -46,6 +46,11 @@ void RadioGroupControl::Moved() {
                    each, FALSE);
 }
 
+void RadioGroupControl::Rescale() {
+    for (HWND item : items_) SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(form_.Font()), FALSE);
+    ControlOf::Rescale();
+}
+
 void RadioGroupControl::SetEnabled(bool Enabled) {
     ApplyEnabled(Enabled);
     for (HWND item : items_) EnableWindow(item, Enabled);

@@ -18,6 +18,7 @@ public:
     void SetEnabled(bool Enabled) override;
     void SetVisible(bool Visible) override;
     void SetItemIndex(int Index) override;
+    void Rescale() override;
     void Command(HWND From, int Code) override;
 
 protected:

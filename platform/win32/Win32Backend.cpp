@@ -49,6 +49,17 @@ void Win32Backend::TitleChanged(const std::string& Title) {
     if (started_ && app_.Handle()) SetWindowTextW(app_.Handle(), title_.c_str());
 }
 
+std::string Win32Backend::ProgramName() const {
+    // The .exe's name without its folder and extension.
+    wchar_t path[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) throw Exception("Cannot read the program's file name");
+    std::wstring name(path, n);
+    name.erase(0, name.find_last_of(L"\\/") + 1);
+    if (auto dot = name.rfind(L'.'); dot != std::wstring::npos && dot > 0) name.erase(dot);
+    return Narrow(name);
+}
+
 std::unique_ptr<FormPeer> Win32Backend::CreateFormPeer(TForm& Form, FormPeer* Owner) {
     Start();
     // A form that belongs to no other belongs to the application window.
@@ -150,12 +161,12 @@ std::unique_ptr<RegKeyPeer> Win32Backend::OpenRegistryKey(TRootKey Root, const s
     return OpenKey(Root, Path, CanCreate);
 }
 
-HFONT Win32Backend::Font(const TFont& F) {
-    auto key = std::make_pair(F.Name, F.Height);
+HFONT Win32Backend::Font(const TFont& F, int Dpi) {
+    auto key = std::make_tuple(F.Name, F.Height, Dpi);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     HFONT font = nullptr;
     if (!F.Name.empty()) {
-        font = CreateFontW(Scale(F.Height), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+        font = CreateFontW(Scale(F.Height, Dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                            Wide(F.Name).c_str());
     }
@@ -163,7 +174,11 @@ HFONT Win32Backend::Font(const TFont& F) {
         // No face given: the font Windows uses for its own dialogs.
         NONCLIENTMETRICSW ncm{};
         ncm.cbSize = sizeof ncm;
-        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) font = CreateFontIndirectW(&ncm.lfMessageFont);
+        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) {
+            // Given for the resolution at start-up.
+            ncm.lfMessageFont.lfHeight = MulDiv(ncm.lfMessageFont.lfHeight, Dpi, dpi_);
+            font = CreateFontIndirectW(&ncm.lfMessageFont);
+        }
         if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     }
     fonts_[key] = font;

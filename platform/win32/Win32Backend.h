@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
     void Initialize() override;
     bool ClaimInstance() override;
     void TitleChanged(const std::string& Title) override;
+    std::string ProgramName() const override;
     std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form, FormPeer* Owner) override;
     std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) override;
     std::int64_t BootTimeMs() override;
@@ -42,9 +44,12 @@ public:
     void ShowAppWindow();
     bool Minimized() const { return minimized_; }
     bool IsShowRequest(UINT Msg) const { return instance_.IsShowRequest(Msg); }
-    // Layout pixels are for 96 dots per inch.
-    int Scale(int Pixels) const { return MulDiv(Pixels, dpi_, 96); }
-    HFONT Font(const TFont& Font);
+    // The screen's resolution at start-up; a form's window goes on at the
+    // resolution of the monitor it is on.
+    int Dpi() const { return dpi_; }
+    // The one scaling rule: layout pixels are for 96 dots per inch.
+    static int Scale(int Pixels, int Dpi) { return MulDiv(Pixels, Dpi, 96); }
+    HFONT Font(const TFont& Font, int Dpi);
     // The form's window; every form's peer in this backend is one.
     static Win32Form* WindowOf(const TForm* Form);
     // A form's window is going: it is not shown again on restore.
@@ -75,7 +80,7 @@ private:
     std::vector<Win32Form*> hidden_;  // by Minimize, shown again by Restore
     std::map<UINT_PTR, Win32Timer*> timers_;
     UINT_PTR nextTimer_ = 1;
-    std::map<std::pair<std::string, int>, HFONT> fonts_;
+    std::map<std::tuple<std::string, int, int>, HFONT> fonts_;  // by face, height and dpi
 };
 
 Win32Backend& Win32();

@@ -54,10 +54,11 @@ Styles FormStyles(const TForm& Form) {
 
 }  // namespace
 
-Win32Form::Win32Form(Win32Backend& Owner, TForm& AForm, HWND OwnerWindow) : owner_(Owner), form_(AForm) {
+Win32Form::Win32Form(Win32Backend& Owner, TForm& AForm, HWND OwnerWindow)
+    : owner_(Owner), form_(AForm), dpi_(Owner.Dpi()) {
     BaseWindow::RegisterClass(FormClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), owner_.AppIcon(),
                               owner_.AppIcon());
-    font_ = owner_.Font(form_.Font);
+    font_ = owner_.Font(form_.Font, dpi_);
 
     HMENU menu = form_.Menu ? BuildMenu(form_.Menu->Items, true) : nullptr;
     Styles s = FormStyles(form_);
@@ -104,7 +105,7 @@ std::unique_ptr<RadioGroupPeer> Win32Form::Create(TRadioGroup& Group) {
 
 bool Win32Form::IsMain() const { return owner_.MainForm() == &form_; }
 
-int Win32Form::Scale(int Pixels) const { return owner_.Scale(Pixels); }
+int Win32Form::Scale(int Pixels) const { return Win32Backend::Scale(Pixels, dpi_); }
 
 HWND Win32Form::ParentFor(const TControl& Control) const {
     TWinControl* parent = Control.Parent();
@@ -116,6 +117,41 @@ HWND Win32Form::ParentFor(const TControl& Control) const {
 
 void Win32Form::RemoveButton(ButtonControl* Button) {
     buttons_.erase(std::remove(buttons_.begin(), buttons_.end(), Button), buttons_.end());
+}
+
+void Win32Form::RemoveControl(ControlWindow* Control) {
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), Control), controls_.end());
+}
+
+void Win32Form::DpiChanged(int Dpi, const RECT& Suggested) {
+    if (Dpi <= 0) return;
+    dpi_ = Dpi;
+    font_ = owner_.Font(form_.Font, dpi_);
+    if (!SetWindowPos(Handle(), nullptr, Suggested.left, Suggested.top, Suggested.right - Suggested.left,
+                      Suggested.bottom - Suggested.top, SWP_NOZORDER | SWP_NOACTIVATE))
+        throw Exception("Cannot move the window '" + form_.Name + "'");
+    FitClient();
+    // Containers first, so that a panel's children are placed in it anew.
+    for (ControlWindow* c : controls_) c->Rescale();
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void Win32Form::FitClient() {
+    // The suggestion scales the whole window, frame and menu bar included,
+    // which need not scale as the layout does: the client area is what the
+    // layout states.
+    // A menu bar that wrapped in a narrower window is one line again once
+    // the width is right, so the height is measured again after it.
+    for (int pass = 0; pass < 2; ++pass) {
+        RECT window, client;
+        if (!GetWindowRect(Handle(), &window) || !GetClientRect(Handle(), &client))
+            throw Exception("Cannot read the place of the window '" + form_.Name + "'");
+        int dw = Scale(form_.ClientWidth) - client.right, dh = Scale(form_.ClientHeight) - client.bottom;
+        if (dw == 0 && dh == 0) return;
+        if (!SetWindowPos(Handle(), nullptr, 0, 0, window.right - window.left + dw, window.bottom - window.top + dh,
+                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
+            throw Exception("Cannot resize the window '" + form_.Name + "'");
+    }
 }
 
 void Win32Form::FocusMoved() {
@@ -271,6 +307,9 @@ LRESULT Win32Form::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 0;
     case WM_APP_DEFAULT:
         MarkDefaultButton();
+        return 0;
+    case WM_DPICHANGED:
+        if (!destroying_) native::Guard([&] { DpiChanged(HIWORD(WParam), *reinterpret_cast<const RECT*>(LParam)); });
         return 0;
     }
     return BaseWindow::HandleMessage(Msg, WParam, LParam);

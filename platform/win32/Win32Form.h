@@ -18,6 +18,7 @@ class TMenuItem;
 namespace win32 {
 
 class ButtonControl;
+class ControlWindow;
 class Win32Backend;
 
 // The window of one form; each control's peer is a child window of it. The
@@ -54,10 +55,14 @@ public:
     HWND ParentFor(const TControl& Control) const;
     HFONT Font() const { return font_; }
     int NextId() { return nextId_++; }
+    // Layout pixels at the resolution of the monitor the window is on.
     int Scale(int Pixels) const;
+    int Dpi() const { return dpi_; }
     SIZE TextSize(const std::wstring& Text) const;
     void AddButton(ButtonControl* Button) { buttons_.push_back(Button); }
     void RemoveButton(ButtonControl* Button);
+    void AddControl(ControlWindow* Control) { controls_.push_back(Control); }
+    void RemoveControl(ControlWindow* Control);
     // The focus entered or left a button: the default frame follows it.
     void FocusMoved();
 
@@ -69,15 +74,21 @@ private:
     void FocusControl();
     void MarkDefaultButton();
     TButton* FocusedButton() const;
+    // Moved to a monitor of another resolution: the window takes the
+    // rectangle Windows suggests and lays out its controls and font anew.
+    void DpiChanged(int Dpi, const RECT& Suggested);
+    void FitClient();
 
     Win32Backend& owner_;
     TForm& form_;
+    int dpi_;
     HFONT font_ = nullptr;
     int nextId_ = 1000;
     int nextCommand_ = 100;  // the form's own menu commands, numbered as built
     bool destroying_ = false;
     HWND lastFocus_ = nullptr;
     std::vector<ButtonControl*> buttons_;
+    std::vector<ControlWindow*> controls_;  // in creation order, containers first
     std::map<int, TMenuItem*> menuItems_;
 };
 

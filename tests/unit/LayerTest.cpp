@@ -149,3 +149,27 @@ TEST_F(SimTest, AnErrorInAHandlerIsShownAndTheLoopGoesOn) {
     EXPECT_EQ(sim.Boxes()[0].Text, "Tick two went wrong.");
     EXPECT_EQ(sim.Boxes()[0].ShownAt, 2000);
 }
+
+struct FontCase {
+    const char* Name;
+    TFormProps Props;
+    TFont Expected;
+};
+inline void PrintTo(const FontCase& p, std::ostream* os) { *os << p.Name; }
+
+class FormFontTest : public SimTest, public ::testing::WithParamInterface<FontCase> {};
+
+TEST_P(FormFontTest, TheFormTakesTheLayoutsFontAndTheDefaultForWhatItLeavesOut) {
+    TProbeForm form(Application, {.ClassName = "TProbeForm", .Name = "Probe", .Form = GetParam().Props});
+    EXPECT_EQ(form.Font.Name, GetParam().Expected.Name);
+    EXPECT_EQ(form.Font.Height, GetParam().Expected.Height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layer, FormFontTest,
+    ::testing::Values(FontCase{"Given", {.Font = {"Arial", -13}}, {"Arial", -13}},
+                      FontCase{"NameOnly", {.Font = {"Arial"}}, {"Arial", -11}},
+                      FontCase{"HeightOnly", {.Font = {.Height = 16}}, {"MS Sans Serif", 16}},
+                      FontCase{"Unset", {}, {"MS Sans Serif", -11}},
+                      FontCase{"ParentFont", {.ParentFont = true, .Font = {"Arial", -13}}, {"MS Sans Serif", -11}}),
+    [](const auto& info) { return std::string(info.param.Name); });

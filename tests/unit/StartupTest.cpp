@@ -121,6 +121,21 @@ TEST_F(SimTest, ClosingTheMainWindowEndsTheProgramAndTheCountsAreNotKept) {
     EXPECT_EQ(sim.ShownOf(Main->MPProgressBar).Position, 0);
 }
 
+TEST_F(SimTest, AFailedOneCopyCheckIsShownCaptionedByTheProgramAndTouchesNoSetting) {
+    // It fails in Initialize, before the program has set its title.
+    Seed(10, 100);
+    sim.Registry().Writes = 0;
+    sim.ClaimError = "Cannot use the folder /tmp/f: it is not a private folder of this user";
+    EXPECT_EQ(RunWinMain(), 0);
+
+    ASSERT_EQ(sim.Boxes().size(), 1u);
+    EXPECT_EQ(sim.Boxes()[0].Text, sim.ClaimError + ".");
+    EXPECT_EQ(sim.Boxes()[0].Caption, "VelkTime");
+    EXPECT_EQ(sim.Boxes()[0].Flags, MB_OK | MB_ICONSTOP);
+    EXPECT_EQ(Main, nullptr);
+    EXPECT_EQ(sim.Registry().Writes, 0);
+}
+
 TEST_F(SimTest, ASecondStartWakesTheFirstCopyAndEndsBeforeTouchingTheSettings) {
     Seed(10, 100);
     sim.Registry().Writes = 0;

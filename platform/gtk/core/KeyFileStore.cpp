@@ -28,18 +28,35 @@ std::string Owned(gchar* Text) {
     return result;
 }
 
+// Reads the whole file, whatever its size. Only a regular file is read: what
+// else a path may end at (a FIFO, whose open would wait for a writer; a
+// device such as /dev/zero, which never ends; a socket or a folder) counts
+// as a file that cannot be read, so that it is neither waited on nor read
+// without bound, nor ever written through.
 Loaded Load(const std::string& File, KeyFileText& Out) {
-    gchar* data = nullptr;
-    gsize length = 0;
-    GError* error = nullptr;
-    if (!g_file_get_contents(File.c_str(), &data, &length, &error)) {
-        Loaded why = error->domain == G_FILE_ERROR && error->code == G_FILE_ERROR_NOENT ? Loaded::Absent : Loaded::Unreadable;
-        g_error_free(error);
-        Out = KeyFileText();
-        return why;
+    Out = KeyFileText();
+    int fd = open(File.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT ? Loaded::Absent : Loaded::Unreadable;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return Loaded::Unreadable;
     }
-    Out = KeyFileText(std::string(data, length));
-    g_free(data);
+    std::string data;
+    data.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            return Loaded::Unreadable;
+        }
+        if (n == 0) break;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    Out = KeyFileText(std::move(data));
     return Out.Parses() ? Loaded::Ok : Loaded::Unparsable;
 }
 
@@ -112,8 +129,9 @@ public:
         std::optional<std::string> text = text_.Value(group_, Name);
         if (!text) return TReadStatus::Missing;
         // Blanks after the number are as invisible in an editor as those
-        // before it, which the key file already drops.
-        std::size_t end = text->find_last_not_of(" \t");
+        // before it, which the key file already drops; so is a carriage
+        // return that ends the file.
+        std::size_t end = text->find_last_not_of(" \t\r");
         text->erase(end == std::string::npos ? 0 : end + 1);
         gint64 number = 0;
         if (!g_ascii_string_to_signed(text->c_str(), 10, INT32_MIN, INT32_MAX, &number, nullptr))

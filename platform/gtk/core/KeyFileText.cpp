@@ -15,7 +15,15 @@ bool Blank(char c) { return g_ascii_isspace(c); }
 struct Line {
     std::size_t Begin, End, Next;
     bool Broken;  // ends with a line break
-    std::string Eol() const { return Broken && End < Next - 1 ? "\r\n" : "\n"; }
+    bool EndsInCr;  // its text (not its break) ends in a carriage return
+    // The break that ends it, or that a line added after it starts with.
+    // A carriage return is dropped only before a line feed, so one that ends
+    // the last line is its text: followed by a bare line feed it would
+    // become part of the break, and the line would read differently.
+    std::string Eol() const {
+        if (Broken) return End < Next - 1 ? "\r\n" : "\n";
+        return EndsInCr ? "\r\n" : "\n";
+    }
 };
 
 Line LineAt(const std::string& Text, std::size_t Begin) {
@@ -23,8 +31,10 @@ Line LineAt(const std::string& Text, std::size_t Begin) {
     bool broken = nl != std::string::npos;
     std::size_t end = broken ? nl : Text.size();
     std::size_t next = broken ? nl + 1 : Text.size();
-    if (end > Begin && Text[end - 1] == '\r') --end;
-    return {Begin, end, next, broken};
+    // As GLib's parser: a carriage return before the line feed belongs to
+    // the break, one at the very end of the text to the line.
+    if (broken && end > Begin && Text[end - 1] == '\r') --end;
+    return {Begin, end, next, broken, end > Begin && Text[end - 1] == '\r'};
 }
 
 }  // namespace
@@ -101,7 +111,7 @@ void KeyFileText::Set(const std::string& Group, const std::string& Key, const st
         text_.insert(after.Next, after.Broken ? entry + after.Eol() : after.Eol() + entry);
     } else {
         std::string added;
-        if (text_.size() > body_ && text_.back() != '\n') added += found.Eol;
+        if (text_.size() > body_ && text_.back() != '\n') added += text_.back() == '\r' ? "\r\n" : found.Eol;
         if (!found.EndsBlank) added += found.Eol;  // a blank line between groups
         text_ += added + "[" + Group + "]" + found.Eol + entry + found.Eol;
     }

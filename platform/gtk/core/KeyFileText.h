@@ -10,7 +10,8 @@ namespace gtkb {
 // only the line of the entry it sets (or adds one), so every other line,
 // comments, blank lines, other groups and translated keys included, stays
 // byte for byte where it was. Lines are found as GLib's key file parser
-// finds them: leading blanks skipped, a trailing carriage return dropped, a
+// finds them: leading blanks skipped, a carriage return before the line feed
+// dropped (one that ends the text is the last line's own), a
 // group that appears twice is one group, and the last of two equal keys is
 // the one that counts. A UTF-8 byte-order mark at the start is read as if
 // it were absent and kept in front of the text.

@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,14 @@ namespace {
 constexpr char Request[] = "show\n";
 constexpr char Answer[] = "ok\n";
 constexpr std::size_t MaxRequest = 256;
+// A later start asks at once and is served in a moment; the first copy
+// takes this many at a time, and gives each this long to ask. Anything more
+// (a flood of connections that never ask) is refused, so that it can hold
+// neither the first copy's descriptors nor its socket.
+constexpr std::size_t MaxPending = 8;
+constexpr guint PendingMs = 2000;
+// Accepting again after the system ran short of descriptors or memory.
+constexpr guint AcceptPauseMs = 100;
 
 [[noreturn]] void Fail(const std::string& What, const std::string& Path) {
     throw Exception("Cannot " + What + " " + Path + ": " + std::strerror(errno));
@@ -56,6 +65,26 @@ sockaddr_un Address(const std::string& Path) {
 
 long long NowMs() { return g_get_monotonic_time() / 1000; }
 
+// The user the process at the other end of a connected socket runs as.
+uid_t PeerUid(int Fd, const std::string& Path) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(Fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) Fail("read who answers on", Path);
+    return peer.uid;
+}
+
+// Waits until Fd is ready for Events or the deadline passes; false then.
+bool WaitFor(int Fd, short Events, long long Deadline, const std::string& Path) {
+    for (;;) {
+        pollfd p{Fd, Events, 0};
+        long long left = Deadline - NowMs();
+        int ready = left > 0 ? poll(&p, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) Fail("wait for an answer on", Path);
+        return ready > 0;
+    }
+}
+
 }  // namespace
 
 std::string SingleInstance::Folder(const std::string& AppId) {
@@ -77,9 +106,20 @@ std::string SingleInstance::Folder(const std::string& AppId) {
 
 std::string SingleInstance::DisplayKey(const std::string& Display) {
     std::string key = Display;
-    // ":0" and ":0.0" are one X display: the screen number is not part of it.
     if (auto colon = key.rfind(':'); colon != std::string::npos) {
-        if (auto dot = key.find('.', colon); dot != std::string::npos) key.erase(dot);
+        // An X display, [protocol/][host]:number[.screen], named as the X
+        // library reads it: ":0", "unix:0", "unix/:0" and ":00" are one
+        // server, reached through its local socket, and the screen number
+        // is no part of it. Another host is another display.
+        std::string host = key.substr(0, colon);
+        std::string number = key.substr(colon + 1);
+        if (host.compare(0, 5, "unix/") == 0) host.erase(0, 5);
+        if (host == "unix") host.clear();
+        if (auto dot = number.find('.'); dot != std::string::npos) number.erase(dot);
+        if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos) {
+            number.erase(0, std::min(number.find_first_not_of('0'), number.size() - 1));
+        }
+        key = host + ":" + number;
     }
     // A Wayland display may be named by a path.
     for (char& c : key)
@@ -104,11 +144,14 @@ SingleInstance::~SingleInstance() {
 void SingleInstance::Stop() {
     for (auto& [fd, client] : clients_) {
         g_source_remove(client.Watch);
+        if (client.Expiry) g_source_remove(client.Expiry);
         close(fd);
     }
     clients_.clear();
     if (listenWatch_) g_source_remove(listenWatch_);
     listenWatch_ = 0;
+    if (pauseTimer_) g_source_remove(pauseTimer_);
+    pauseTimer_ = 0;
     if (listener_ >= 0) {
         // The lock is still ours, so the name is too. A failure here has
         // nobody left to tell, and the next first copy replaces the socket.
@@ -141,30 +184,45 @@ bool SingleInstance::Claim(ShowFn OnShow, ErrorFn OnError) {
 }
 
 SingleInstance::Asked SingleInstance::Ask(long long Deadline) {
-    Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // Every step waits no longer than the deadline, connecting too: a copy
+    // that is stopped accepts nothing, and once its queue of connections is
+    // full a blocking connect would wait for as long as it stays stopped.
+    Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.Get() < 0) Fail("create a socket for", socketPath_);
     sockaddr_un address = Address(socketPath_);
     if (connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         if (errno == ENOENT || errno == ECONNREFUSED) return Asked::NobodyListens;
-        Fail("connect to", socketPath_);
+        // Its queue is full: ask again, until the deadline.
+        if (errno == EAGAIN) return Asked::Busy;
+        if (errno != EINPROGRESS && errno != EINTR) Fail("connect to", socketPath_);
+        if (!WaitFor(fd.Get(), POLLOUT, Deadline, socketPath_)) return Asked::Busy;
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0) Fail("connect to", socketPath_);
+        if (error == ECONNREFUSED || error == ENOENT) return Asked::NobodyListens;
+        if (error != 0) {
+            errno = error;
+            Fail("connect to", socketPath_);
+        }
     }
+    // In a folder others may write to, someone else's program could answer
+    // for ours: only one of this user's is believed.
+    if (PeerUid(fd.Get(), socketPath_) != geteuid())
+        throw Exception("Cannot use " + socketPath_ + ": it belongs to a program of another user");
     if (send(fd.Get(), Request, sizeof Request - 1, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof Request - 1)) {
         if (errno == EPIPE || errno == ECONNRESET) return Asked::NobodyListens;
+        // The request is smaller than any socket buffer.
         Fail("send to", socketPath_);
     }
     std::string reply;
     while (reply.find('\n') == std::string::npos) {
-        pollfd p{fd.Get(), POLLIN, 0};
-        long long left = Deadline - NowMs();
-        int ready = left > 0 ? poll(&p, 1, static_cast<int>(left)) : 0;
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) Fail("wait for an answer on", socketPath_);
-        if (ready == 0)
+        if (!WaitFor(fd.Get(), POLLIN, Deadline, socketPath_))
             throw Exception("Another copy of this program is running but does not answer (" + socketPath_ + ")");
         char buffer[64];
         ssize_t n = read(fd.Get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        // It ended before it answered: whoever holds the lock next answers.
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        // It ended before it answered, or could not take this start now:
+        // whoever holds the lock next answers, or this one when it can.
         if (n == 0 || (n < 0 && errno == ECONNRESET)) return Asked::NobodyListens;
         if (n < 0) Fail("read the answer on", socketPath_);
         reply.append(buffer, static_cast<std::size_t>(n));
@@ -204,11 +262,55 @@ void SingleInstance::Accept() {
         int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) return;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Short of descriptors or memory for now: the socket stays,
+                // and accepting goes on in a moment rather than spin.
+                PauseAccepting();
+                return;
+            }
             Fail("accept on", socketPath_);
         }
-        clients_[client].Watch = g_unix_fd_add(client, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                                               OnRequest, this);
+        // More than a few later starts at once is not a person starting the
+        // program: refused, as is a client of another user (who cannot ask
+        // our copy to do anything). A start refused asks again.
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (clients_.size() >= MaxPending || getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+            peer.uid != geteuid()) {
+            close(client);
+            continue;
+        }
+        Client& pending = clients_[client];
+        pending.Watch = g_unix_fd_add(client, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), OnRequest, this);
+        pending.Expiry = g_timeout_add_full(G_PRIORITY_DEFAULT, PendingMs, OnExpired, new Pending{this, client},
+                                            [](gpointer Data) { delete static_cast<Pending*>(Data); });
     }
+}
+
+void SingleInstance::PauseAccepting() {
+    if (listenWatch_) g_source_remove(listenWatch_);
+    listenWatch_ = 0;
+    if (!pauseTimer_) pauseTimer_ = g_timeout_add(AcceptPauseMs, OnPauseOver, this);
+}
+
+gboolean SingleInstance::OnPauseOver(gpointer Self) {
+    auto* self = static_cast<SingleInstance*>(Self);
+    self->pauseTimer_ = 0;
+    if (self->listener_ >= 0 && !self->listenWatch_)
+        self->listenWatch_ = g_unix_fd_add(self->listener_, G_IO_IN, OnConnect, self);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean SingleInstance::OnExpired(gpointer Data) {
+    // A client that has not asked in time: closed, so that it holds no slot.
+    auto* pending = static_cast<Pending*>(Data);
+    auto it = pending->Self->clients_.find(pending->Client);
+    if (it != pending->Self->clients_.end()) {
+        it->second.Expiry = 0;  // this source ends with the return
+        g_source_remove(it->second.Watch);
+        pending->Self->Close(pending->Client);
+    }
+    return G_SOURCE_REMOVE;
 }
 
 gboolean SingleInstance::OnRequest(gint Client, GIOCondition, gpointer Self) {
@@ -244,6 +346,8 @@ bool SingleInstance::Serve(int Client) {
 }
 
 void SingleInstance::Close(int Client) {
+    auto it = clients_.find(Client);
+    if (it != clients_.end() && it->second.Expiry) g_source_remove(it->second.Expiry);
     clients_.erase(Client);
     close(Client);
 }

@@ -17,6 +17,8 @@ namespace gtkb {
 // The kernel drops the lock with the process that held it, so a copy that
 // was killed leaves nothing behind that keeps the next one from starting.
 // Needs no session bus. Every system call that fails raises Exception.
+// Only a copy of the same user is asked or served, and no later start waits
+// longer than its deadline, whatever the first copy does.
 class SingleInstance {
 public:
     using ShowFn = std::function<void()>;
@@ -46,16 +48,19 @@ public:
     const std::string& SocketPath() const { return socketPath_; }
 
 private:
-    enum class Asked { Answered, NobodyListens };
+    enum class Asked { Answered, NobodyListens, Busy };
     Asked Ask(long long Deadline);
     void Listen();
     void Accept();
+    void PauseAccepting();
     bool Serve(int Client);
     void Close(int Client);
     void Stop();
 
     static gboolean OnConnect(gint Fd, GIOCondition Condition, gpointer Self);
     static gboolean OnRequest(gint Fd, GIOCondition Condition, gpointer Self);
+    static gboolean OnExpired(gpointer Pending);
+    static gboolean OnPauseOver(gpointer Self);
 
     std::string appId_;
     std::string lockPath_;
@@ -64,9 +69,15 @@ private:
     int lock_ = -1;
     int listener_ = -1;
     guint listenWatch_ = 0;
+    guint pauseTimer_ = 0;
     struct Client {
         guint Watch = 0;
+        guint Expiry = 0;  // closes it if it has not asked in time
         std::string Text;
+    };
+    struct Pending {
+        SingleInstance* Self;
+        int Client;
     };
     std::map<int, Client> clients_;
     ShowFn onShow_;

@@ -152,6 +152,14 @@ def one_window(s, exe):
     check(len(windows(s)) == 1, "more than one main window: %s" % windows(s))
     check(os.readlink("/proc/%d/exe" % pid) == exe, "the window belongs to %s, not %s"
           % (os.readlink("/proc/%d/exe" % pid), exe))
+    # Listed under the command's own name, as ps, pgrep and task lists
+    # show it, however it started itself.
+    name = os.path.basename(exe)[:15]
+    with open("/proc/%d/comm" % pid) as f:
+        comm = f.read().strip()
+    check(comm == name, "the process is called %r, not %r" % (comm, name))
+    listed = run(["pgrep", "-x", name], ok=(0, 1)).stdout.split()
+    check(str(pid) in listed, "pgrep -x %s does not list %d: %s" % (name, pid, listed))
     return wid, pid
 
 

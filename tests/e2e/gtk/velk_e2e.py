@@ -16,12 +16,13 @@ import configparser
 import os
 import re
 import signal
+import struct
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from harness import Desktop  # noqa: E402
+from harness import DEBIAN_PYTHON, Desktop  # noqa: E402
 
 # The names and version as the build sets them (the test's environment).
 KEY = "Software\\%s\\%s" % (os.environ["VELK_PUBLISHER"], os.environ["VELK_NAME"])
@@ -566,6 +567,86 @@ def scenario_sleep(s, program):
     s.screenshot(wid, "after-sleep.png")
 
 
+SHIFT_LAYOUT = struct.Struct("<4q")  # ClockShift.cpp's Shared: shift, reads, last, largest step (ns)
+
+
+def scenario_sleep_jump(jump, is_sleep):
+    """The sleep scenario in seconds rather than minutes: the program is
+    stopped (SIGSTOP) for a moment, and while it is stopped every clock it
+    reads that runs on through a stop (real, monotonic, boot time) moves on
+    by JUMP seconds (tests/e2e/gtk/ClockShift.cpp, preloaded), as they would
+    over a stop of that length. That the program's own boot-time clock
+    jumped is read back from what it read. Over 480 s both counts restart,
+    with one tick and no reminder; below, they go on where they stood."""
+    def run(s, program):
+        check(s.clock_shift, "no --clock-shift library given")
+        shared = os.path.join(s.out, "clock-shift")
+        with open(shared, "wb") as f:
+            f.write(bytes(4096))
+
+        def clock():
+            with open(shared, "rb") as f:
+                return SHIFT_LAYOUT.unpack(f.read(SHIFT_LAYOUT.size))
+
+        mp, rb = 40, 60
+        s.seed("[%s]\nMPInterval=%d\nRBInterval=%d\n" % (KEY, mp, rb))
+        p = s.program(program, LD_PRELOAD=s.clock_shift, VELK_CLOCK_SHIFT=shared)
+        wid = main_window(s)
+        s.restore(wid)
+        # Well into both counts, so that counting on could not pass for a
+        # restart, nor a restart for counting on.
+        wait_for(lambda: (bars(s, p.pid) or (0, 0))[0] >= 0.2, "the micro-pause bar to reach 20%")
+        before = bars(s, p.pid)
+        check(before[1] >= 0.1 and not s.a11y.find(p.pid, "alert"), "unexpected start: bars %s" % (before,))
+        check(clock()[1] > 0, "the program read no boot-time clock through the preloaded library")
+        check(clock()[3] < 480e9, "the program's clock jumped before the stop: %s" % (clock(),))
+
+        def state():
+            with open("/proc/%d/stat" % p.pid) as f:
+                return f.read().rsplit(")", 1)[1].split()[0]
+
+        os.kill(p.pid, signal.SIGSTOP)
+        try:
+            wait_for(lambda: state() == "T", "the program to stop")
+            with open(shared, "r+b") as f:
+                f.write(struct.pack("<q", int(jump * 1e9)))
+        finally:
+            os.kill(p.pid, signal.SIGCONT)
+        woke = time.monotonic()
+
+        # The program's own boot-time clock, its sleep clock, jumped.
+        step = wait_for(lambda: (lambda c: c[3] if c[3] >= jump * 1e9 else None)(clock()),
+                        "the program to read a boot-time clock %d s on" % jump) / 1e9
+        check(step < jump + 10, "the program's clock stepped %.1f s, not about %d s" % (step, jump))
+        check((step > 480) == is_sleep, "the jump the program saw, %.1f s, is on the wrong side of 480 s" % step)
+
+        if is_sleep:
+            # A burst of catch-up ticks would have filled the micro-pause bar
+            # and brought its reminder.
+            after = wait_for(lambda: (lambda b: b if b and b[0] < 0.1 and b[1] < 0.1 else None)(bars(s, p.pid)),
+                             "both bars to restart after the jump (they stood at %s)" % (before,))
+            s.screenshot(wid, "restarted-after-jump.png")
+        end = woke + 5
+        while time.monotonic() < end:
+            check(not s.a11y.find(p.pid, "alert"), "a reminder came after the jump")
+            values = wait_for(lambda: bars(s, p.pid), "the bars")
+            since = time.monotonic() - woke
+            if is_sleep:
+                check(values[0] <= (since + 2) / mp and values[1] <= (since + 2) / rb,
+                      "the counts went on from before the jump: %s, %.1f s after it" % (values, since))
+            else:
+                check(values[0] >= before[0] and values[1] >= before[1],
+                      "the counts restarted after a jump of %d s: %s, from %s" % (jump, values, before))
+                check(values[0] <= before[0] + (since + 3) / mp,
+                      "the micro-pause count went on by more than a tick a second: %s, from %s" % (values, before))
+            time.sleep(0.2)
+        last = wait_for(lambda: bars(s, p.pid), "the bars")
+        check(last[0] > (after[0] if is_sleep else before[0]),
+              "the micro-pause count stopped after the jump: %s" % (last,))
+        s.screenshot(wid, "after-jump.png")
+    return run
+
+
 def focused(s, pid, within):
     names = [n.get_name() for n in s.a11y.walk(within) if s.a11y.has(n, "FOCUSED")]
     return names[0] if len(names) == 1 else None
@@ -758,6 +839,38 @@ def icon_sizes(s, wid):
     return sizes
 
 
+# The box's face in the Adwaita theme the tests run with.
+BOX_BACKGROUND = "#f6f5f4"
+
+
+def place(s, wid):
+    """A window's place on the screen: x, y, width, height."""
+    info = s.x("xwininfo", "-id", wid)
+    return tuple(int(re.search(r"%s:\s+(-?\d+)" % k, info).group(1))
+                 for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def click(s, x, y):
+    s.x("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+
+
+def seen_on_screen(s, bid, name):
+    """The box is on screen (mapped, not minimized) and nothing covers it:
+    in a picture of the whole screen most of the box's place shows its own
+    background."""
+    def seen():
+        if not s.viewable(bid) or s.wm_state(bid) != "Normal" or "_NET_WM_STATE_HIDDEN" in s.net_state(bid):
+            return None
+        x, y, w, h = place(s, bid)
+        s.shot_root(name)
+        path = os.path.join(s.out, name)
+        share = s.x("convert", path, "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-fill", "black",
+                    "+opaque", BOX_BACKGROUND, "-fill", "white", "-opaque", BOX_BACKGROUND,
+                    "-format", "%[fx:mean]", "info:")
+        return share and float(share) > 0.5
+    wait_for(seen, "the box to be seen on the screen (%s)" % name, timeout=10)
+
+
 def group_leader(s, wid):
     m = re.search(r"group leader: (0x[0-9a-f]+)", s.props(wid, "WM_HINTS"))
     return m and int(m.group(1), 16)
@@ -775,6 +888,39 @@ def typist(s, path):
         with open(path, "rb") as f:
             return f.read().decode(errors="replace")
     return round_, lambda: "".join(sent), received
+
+
+def bus_has(s, name):
+    """Whether the session bus has a connection owning this name."""
+    reply = s.x("dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+                "org.freedesktop.DBus.NameHasOwner", "string:" + name)
+    check("boolean" in reply, "the session bus did not answer: " + reply)
+    return "boolean true" in reply
+
+
+GIO_DAEMON = "org.gtk.vfs.Daemon"
+
+
+def scenario_floor(s, program):
+    """On a desktop with a session bus and GIO's module for remote files
+    installed, without a screen reader: the program runs as one thread and
+    starts no GIO daemon; its windows, a reminder box too, carry the icon at
+    every size as a panel reads it."""
+    s.seed("[%s]\nMPInterval=2\nRBInterval=100000\n" % KEY)
+    p = s.program(program)
+    wid = main_window(s)
+    check(icon_sizes(s, wid) == [(n, n) for n in ICON_SIZES], "the main window's icons are %s" % icon_sizes(s, wid))
+    bid = wait_for(lambda: box_windows(s), "the reminder box")[-1]
+    check(icon_sizes(s, bid) == [(n, n) for n in ICON_SIZES], "the box's icons are %s" % icon_sizes(s, bid))
+    # Start-up and a box are behind it: whatever it would have started, it has.
+    threads = os.listdir("/proc/%d/task" % p.pid)
+    check(len(threads) == 1, "the program runs %d threads" % len(threads))
+    check(not bus_has(s, GIO_DAEMON), "the program started GIO's daemon for remote files")
+    # Where gvfs is missing the check above cannot fail: a GIO client that
+    # asks for its file system must start the daemon here.
+    s.desktop.run([DEBIAN_PYTHON, "-c", "from gi.repository import Gio; Gio.Vfs.get_default()"], timeout=TIMEOUT)
+    wait_for(lambda: bus_has(s, GIO_DAEMON), "a GIO client to start its daemon (is gvfs installed?)")
+    check(p.poll() is None, "the program ended")
 
 
 def scenario_desktop(s, program):
@@ -825,14 +971,15 @@ def scenario_desktop(s, program):
     state = s.net_state(bid)
     check("_NET_WM_STATE_ABOVE" in state, "the box is not kept above: " + state)
     check("urgency hint bit is set" in s.props(bid, "WM_HINTS"), "the box does not ask for attention")
-    # Owned by the program's windows as a group while the main window is
-    # iconified (transient for the root window): above all of them, and
-    # not bringing the main window up with it.
-    root = int(re.search(r"Window id: (0x[0-9a-f]+)", s.x("xwininfo", "-root")).group(1), 16)
-    check(s.prop_window(bid, "WM_TRANSIENT_FOR") == root, "the box is not transient for the program's group")
-    check(group_leader(s, bid) == group_leader(s, wid), "the box is not in the main window's group")
+    # Shown while the main window stays minimized: not brought up with it.
     check(s.wm_state(wid) == "Iconic", "the reminder restored the main window")
-    s.shot_root("desktop-reminder.png")
+    seen_on_screen(s, bid, "desktop-reminder.png")
+
+    # A click into the window the user works in leaves the box above it.
+    x, y, w, h = place(s, xterm)
+    click(s, x + 10, y + 10)
+    seen_on_screen(s, bid, "desktop-reminder-after-click.png")
+    check(s.active_window() == int(xterm), "the click did not leave the focus with the xterm")
 
     # The user switches to it: now Enter is for the box.
     s.activate(bid)
@@ -840,6 +987,16 @@ def scenario_desktop(s, program):
     wait_for(lambda: "urgency hint bit is set" not in s.props(bid, "WM_HINTS"), "the seen box to stop asking for attention")
     s.keys("Return")
     wait_for(lambda: not box_windows(s), "Enter to dismiss the activated box")
+    check(received() == sent(), "the xterm got keys meant for the box")
+
+    # The next one the user clicks: now the keys are for it.
+    bid = wait_for(lambda: (box_windows(s) or [None])[-1], "the next reminder")
+    seen_on_screen(s, bid, "desktop-reminder-to-click.png")
+    x, y, w, h = place(s, bid)
+    click(s, x + w // 2, y + h // 4)
+    wait_for(lambda: s.active_window() == int(bid), "the box to take the focus when clicked")
+    s.keys("Return")
+    wait_for(lambda: not box_windows(s), "Enter to dismiss the clicked box")
     check(received() == sent(), "the xterm got keys meant for the box")
 
     s.restore(wid)
@@ -850,9 +1007,7 @@ def scenario_desktop(s, program):
     # Over the shown main window the next box is owned the same way, and
     # stays when the user minimizes the main window under it.
     bid, alert = box(s, p.pid, "Micro-pause")
-    check(s.prop_window(bid, "WM_TRANSIENT_FOR") == root, "the box is not transient for the program's group")
-    check(group_leader(s, bid) == group_leader(s, wid), "the box is not in the main window's group")
-    s.shot_root("desktop-reminder-over-main.png")
+    seen_on_screen(s, bid, "desktop-reminder-over-main.png")
     s.x("xdotool", "windowminimize", wid)
     wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to minimize")
     check(s.viewable(bid) and s.wm_state(bid) == "Normal" and "_NET_WM_STATE_HIDDEN" not in s.net_state(bid),
@@ -880,12 +1035,68 @@ def scenario_desktop(s, program):
     check(p.poll() is None, "the program ended")
 
 
+def scenario_own_name(s, program):
+    """The program is listed under its own name (ps, pgrep, a task list),
+    however it started itself; a start on the same display spelt another
+    way finds the copy that runs; and an error before the program has set
+    its title is still captioned with its name."""
+    p = s.program(program)
+    wid = main_window(s)
+    name = os.path.basename(program)[:15]  # the kernel keeps 15 characters
+    with open("/proc/%d/comm" % p.pid) as f:
+        comm = f.read().strip()
+    check(comm == name, "the process is called %r, not %r" % (comm, name))
+    listed = s.desktop.run(["pgrep", "-x", name]).stdout.split()
+    check(str(p.pid) in listed, "pgrep -x %s does not list %d: %s" % (name, p.pid, listed))
+
+    display = s.env["DISPLAY"]
+    number = display[display.index(":") + 1:].split(".")[0]
+    for spelling in ("unix:" + number, ":0" + number):
+        second = s.desktop.spawn("second", [program], env=dict(s.env, DISPLAY=spelling),
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        try:
+            out = second.communicate(timeout=TIMEOUT)[0].decode()
+        except subprocess.TimeoutExpired:
+            raise Failure("the start on %s did not end" % spelling)
+        check(second.returncode == 0, "the start on %s ended with %d: %s" % (spelling, second.returncode, out))
+        wait_for(lambda: s.wm_state(wid) == "Normal", "the first copy's window to be restored by the start on %s"
+                 % spelling)
+        check(p.poll() is None, "the first copy ended")
+        check(len([w for w in s.managed("Velk Timer") + s.managed("VelkTime")
+                   if "_NET_WM_WINDOW_TYPE_NORMAL" in s.props(w, "_NET_WM_WINDOW_TYPE")]) == 1,
+              "a second main window on %s" % spelling)
+        s.x("xdotool", "windowminimize", "--sync", wid)
+        wait_for(lambda: s.wm_state(wid) == "Iconic", "the window to minimize again")
+    s.activate(wid)
+    s.keys("alt+F4")
+    check(wait_exit(p, "closing its main window") == 0, "exit status %s" % p.returncode)
+
+    # A lock that cannot be taken (its name is a folder) fails the one-copy
+    # check, in Initialize, before the title is set.
+    runtime = os.path.join(s.env["XDG_RUNTIME_DIR"], "refused")
+    os.mkdir(runtime, 0o700)
+    lock = "%s/%s-:%s.lock" % (runtime, APP_ID, number)
+    os.mkdir(lock)
+    message = "Cannot open %s: Is a directory." % lock
+    q = s.program(program, XDG_RUNTIME_DIR=runtime)
+    bid, alert = box(s, q.pid, message)
+    check(alert.get_name() == "VelkTime", "the error box's caption is %r" % alert.get_name())
+    s.screenshot(bid, "error-box.png")
+    s.a11y.press(ok_button(s, q.pid, alert))
+    check(wait_exit(q, "OK on the error box") == 0, "exit status %s" % q.returncode)
+
+
 SCENARIOS = {
     "first_run": scenario_first_run,
     "reminders": scenario_reminders,
     "bad_settings": scenario_bad_settings,
+    "own_name": scenario_own_name,
     "intervals": scenario_intervals,
     "sleep": scenario_sleep,
+    # The same rule in seconds, with the program's clocks moved on while it
+    # is stopped; and a jump short of it, that must change nothing.
+    "sleep_jump": scenario_sleep_jump(490, True),
+    "sleep_jump_short": scenario_sleep_jump(460, False),
     "accessible": scenario_accessible,
     "about_scaled": scenario_about_scaled,
     "locale_de": scenario_locale("de_DE.UTF-8"),
@@ -894,6 +1105,14 @@ SCENARIOS = {
     "desktop_tint2": (scenario_desktop, "openbox+tint2"),
     "desktop_xfce": (scenario_desktop, "xfwm4+xfce4-panel"),
     "desktop_mutter": (scenario_desktop, "mutter-x11"),
+    "desktop_kde": (scenario_desktop, "kwin-x11+plasmashell"),
+    "desktop_lxqt": (scenario_desktop, "openbox+lxqt-panel"),
+    "desktop_mate": (scenario_desktop, "marco+mate-panel"),
+    "desktop_gnome": (scenario_desktop, "gnome-shell-x11"),
+    "desktop_cinnamon": (scenario_desktop, "cinnamon"),
+    "desktop_icewm": (scenario_desktop, "icewm"),
+    "desktop_fluxbox": (scenario_desktop, "fluxbox"),
+    "floor": (scenario_floor, "openbox-local-files", {"a11y": False}),
 }
 
 
@@ -901,14 +1120,20 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--program", required=True)
     ap.add_argument("--out", required=True)
+    ap.add_argument("--clock-shift", help="ClockShift.cpp built, for the sleep_jump scenarios")
     ap.add_argument("scenario", choices=sorted(SCENARIOS))
     args = ap.parse_args()
 
-    scenario, desktop = SCENARIOS[args.scenario] if isinstance(SCENARIOS[args.scenario], tuple) \
-        else (SCENARIOS[args.scenario], "openbox")
+    entry = SCENARIOS[args.scenario]
+    scenario, desktop, options = (entry + ({},))[:3] if isinstance(entry, tuple) else (entry, "openbox", {})
+    a11y = options.get("a11y", True)
+    env = {"GTK_THEME": "Adwaita"}
+    if not a11y:
+        env.update(NO_AT_BRIDGE="1", GTK_A11Y="none")
     started = time.monotonic()
-    with Desktop(args.out, desktop=desktop, a11y=True, env={"GTK_THEME": "Adwaita"}, clean_out=True) as d:
+    with Desktop(args.out, desktop=desktop, a11y=a11y, env=env, clean_out=True) as d:
         s = Session(d)
+        s.clock_shift = args.clock_shift and os.path.abspath(args.clock_shift)
 
         def a11y_dump():
             # What a screen reader showed when it failed.

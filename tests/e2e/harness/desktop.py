@@ -68,6 +68,17 @@ def shows_window(wm_class):
     return ready
 
 
+def gnome_shell_ready(d):
+    """GNOME Shell has started (its window manager announces itself a
+    second earlier) and left the overview it starts in, which would take
+    the keys typed next."""
+    with open(os.path.join(d.out, "gnome-shell.log"), errors="replace") as f:
+        if "GNOME Shell started" not in f.read():
+            return False
+    d.run(["xdotool", "key", "Escape"])
+    return True
+
+
 def wayland_ready(d):
     """The compositor's socket exists in the private runtime folder."""
     return os.path.exists(os.path.join(d.env["XDG_RUNTIME_DIR"], d.env["WAYLAND_DISPLAY"]))
@@ -92,6 +103,9 @@ class Kind:
     parts: tuple = ()
     x11: bool = True
     bus: bool = False
+    # A private bus standing in for the system bus (DBUS_SYSTEM_BUS_ADDRESS):
+    # some shells will not start without one.
+    system_bus: bool = False
     env: dict = field(default_factory=dict)
     screenshot: tuple = ("import", "-window", "{window}", "{path}")
 
@@ -103,6 +117,11 @@ DESKTOPS = {
     # An X server and no window manager.
     "bare": Kind(),
     "openbox": Kind(parts=(Part("openbox", ("openbox", "--sm-disable"), ready=wm_ready),)),
+    # With a session bus, and openbox kept from starting GIO's daemon for
+    # remote files itself (it would, where gvfs is installed), so that a
+    # daemon on the bus was started by the program under test.
+    "openbox-local-files": Kind(bus=True, parts=(Part("openbox", ("openbox", "--sm-disable"), ready=wm_ready,
+                                                      env={"GIO_USE_VFS": "local"}),)),
     # Window managers with a real panel, and GNOME's window manager on X11;
     # panels label an entry by its window's _NET_WM_NAME and draw its
     # _NET_WM_ICON. xfce4-panel and mutter need the session bus.
@@ -113,6 +132,35 @@ DESKTOPS = {
         Part("xfce4-panel", ("xfce4-panel", "--sm-client-disable"), ready=shows_window("xfce4-panel")))),
     "mutter-x11": Kind(bus=True, parts=(Part("mutter", ("mutter", "--x11", "--replace", "--sm-disable"),
                                              ready=wm_ready),)),
+    # KDE Plasma on X11: KWin and the shell with its task manager.
+    "kwin-x11+plasmashell": Kind(bus=True, parts=(
+        Part("kwin", ("kwin_x11", "--replace"), ready=wm_ready, env={"KDE_FULL_SESSION": "true"}),
+        Part("plasmashell", ("plasmashell", "--no-respawn"), ready=shows_window("plasmashell"),
+             env={"KDE_FULL_SESSION": "true"}))),
+    # LXQt's panel on its usual window manager.
+    "openbox+lxqt-panel": Kind(bus=True, parts=(Part("openbox", ("openbox", "--sm-disable"), ready=wm_ready),
+                                                Part("lxqt-panel", ("lxqt-panel",),
+                                                     ready=shows_window("lxqt-panel")))),
+    # MATE: marco and its panel.
+    "marco+mate-panel": Kind(bus=True, parts=(Part("marco", ("marco", "--no-composite", "--sm-disable"),
+                                                   ready=wm_ready),
+                                              Part("mate-panel", ("mate-panel",), ready=shows_window("mate-panel")))),
+    # GNOME Shell and Cinnamon on X11, each its own window manager and panel.
+    "gnome-shell-x11": Kind(bus=True, system_bus=True, parts=(
+        Part("gnome-shell", ("gnome-shell", "--x11", "--replace", "--sm-disable"), ready=gnome_shell_ready,
+             env={"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "GNOME"}),)),
+    "cinnamon": Kind(bus=True, system_bus=True, parts=(
+        Part("cinnamon", ("cinnamon", "--replace", "--sm-disable"), ready=wm_ready,
+             env={"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "X-Cinnamon"}),)),
+    # Window managers with a taskbar of their own, which (as installed)
+    # focus every window that maps.
+    "icewm": Kind(parts=(Part("icewm", ("icewm",), ready=wm_ready),)),
+    # fluxbox with its own toolbar; without a wallpaper, which would open a
+    # message window at its start (no wallpaper setter is installed).
+    "fluxbox": Kind(parts=(Part("fluxbox", ("sh", "-c", "mkdir -p {home}/.fluxbox && "
+                                            "echo 'background: none' > {home}/.fluxbox/overlay && "
+                                            "echo 'session.styleOverlay: {home}/.fluxbox/overlay' > {home}/.fluxbox/init && "
+                                            "exec fluxbox"), ready=wm_ready),)),
 }
 
 
@@ -183,6 +231,8 @@ class Desktop:
         self.log("desktop %s in %s" % (self.name, self.root))
         if self.kind.x11:
             self._start_x()
+        if self.kind.system_bus:
+            self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self._new_bus("system-bus")
         if self.bus:
             self._start_bus()
         else:
@@ -274,12 +324,15 @@ class Desktop:
         self.log("display %s" % self.env["DISPLAY"])
 
     def _start_bus(self):
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = self._new_bus("dbus")
+
+    def _new_bus(self, name):
         r, w = os.pipe()
         try:
-            self.spawn("dbus", ["dbus-daemon", "--session", "--nofork", "--print-address=%d" % w], pass_fds=(w,))
+            self.spawn(name, ["dbus-daemon", "--session", "--nofork", "--print-address=%d" % w], pass_fds=(w,))
         finally:
             os.close(w)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = self._read_line(r, "the session bus to report its address")
+        return self._read_line(r, "the %s to report its address" % name.replace("-", " "))
 
     def _start_part(self, part):
         self.spawn(part.name, [self._fill(a) for a in part.argv],

@@ -40,7 +40,10 @@ awk '/DLL Name:/ { dll = toupper($3) } dll == "KERNEL32.DLL" && $NF == "GetTickC
 
 # The manifest asks for the themed common controls and for DPI awareness.
 grep -aq 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' "$exe" || bad "no common controls 6 manifest"
-grep -aq '<dpiAware' "$exe" || bad "manifest without DPI awareness"
+grep -aq '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>' "$exe" ||
+    bad "manifest without DPI awareness for Windows before 10"
+grep -aq '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>' "$exe" ||
+    bad "manifest without per-monitor DPI awareness"
 # The icon and the version the About box shows.
 resources=$("$windres" -i "$exe" -O rc)
 for line in 'Name: "MAINICON"' "FILEVERSION $major, $minor, 0, 0" "PRODUCTVERSION $major, $minor, 0, 0" \

@@ -22,10 +22,8 @@ grep -Eq '^Subsystem[[:space:]]+00000002' <<<"$headers" || bad "subsystem is not
 manifest=$(wrestool -x --raw --type=24 "$setup" | tr -d '\0')
 grep -q 'requestedExecutionLevel level="asInvoker"' <<<"$manifest" || bad "the manifest asks for more than the user's rights"
 
-# The program's own icon (the one image of the .ico file).
-images=$(($(od -An -tu2 -j4 -N2 "$ico")))
-[ "$images" -eq 1 ] || bad "the icon file has $images images; this check compares one"
-wrestool -x --raw --type=3 --name=1 "$setup" | cmp -s - <(tail -c +$((6 + 16 + 1)) "$ico") || bad "the installer's icon is not VelkTime.ico"
+# The program's own icon, every image of the .ico file.
+bash "$(dirname "$0")/check-icon.sh" "$(dirname "$ico")/icons" "$setup" || bad "the installer's icon is not VelkTime.ico"
 
 resources=$("$windres" -i "$setup" -O rc)
 for line in "FILEVERSION $major, $minor, 0, 0" "PRODUCTVERSION $major, $minor, 0, 0" \

@@ -13,10 +13,14 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <grp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BoundedChild.h"
 #include "KeyFileStore.h"
 
 using gtkb::KeyFileStore;
@@ -124,7 +128,7 @@ TEST_F(KeyFileStoreTest, AFirstSaveCreatesAPrivateFolderAndAGroupNamedByTheKeyPa
 
 TEST_F(KeyFileStoreTest, OnlyADecimalSigned32BitNumberReadsAsAnInteger) {
     Put("[" + Key + "]\nA=-2147483648\nB=2147483647\nC=  42\nD=junk\nE=2147483648\nF=0x10\nG=\nH=12abc\nI=1.5\n"
-        "J=\t180 \t\nK=12 3\nL= \t \nM=-7\r\nN=+5\n");
+        "J=\t180 \t\nK=12 3\nL= \t \nM=-7\r\nN=+5\nO=9\r");
     std::int32_t v = 0;
     EXPECT_EQ(Read("A", v), TReadStatus::Ok);
     EXPECT_EQ(v, INT32_MIN);
@@ -138,6 +142,8 @@ TEST_F(KeyFileStoreTest, OnlyADecimalSigned32BitNumberReadsAsAnInteger) {
     EXPECT_EQ(v, -7);
     EXPECT_EQ(Read("N", v), TReadStatus::Ok);
     EXPECT_EQ(v, 5);
+    EXPECT_EQ(Read("O", v), TReadStatus::Ok);  // the last line's carriage return, with no line feed after it
+    EXPECT_EQ(v, 9);
     for (const char* name : {"D", "E", "F", "G", "H", "I", "K", "L"})
         EXPECT_EQ(Read(name, v), TReadStatus::WrongType) << name;
     EXPECT_EQ(Read("MPInterval", v), TReadStatus::Missing);
@@ -328,6 +334,87 @@ TEST_F(KeyFileStoreTest, AFileThatCannotBeReadIsNeverReplacedByTheDefaults) {
     EXPECT_EQ(Names(folder), std::vector<std::string>{"settings.ini"});
 }
 
+// What a settings path may end at besides a regular file: none may block the
+// start or be read without end, and none is written through. Each runs in a
+// child with a memory cap and a time limit, so that a regression fails here
+// rather than hang the suite or take the machine's memory.
+TEST_F(KeyFileStoreTest, APathThatEndsAtNoRegularFileReadsAsUnreadableAndIsNeverWritten) {
+    struct Case {
+        const char* Name;
+        std::function<void(const std::string& Folder, const std::string& File)> Make;
+    } cases[] = {
+        {"a link to /dev/zero", [](auto&, auto& f) { ASSERT_EQ(symlink("/dev/zero", f.c_str()), 0); }},
+        {"a FIFO", [](auto&, auto& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }},
+        {"a link to a FIFO",
+         [](auto& d, auto& f) {
+             ASSERT_EQ(mkfifo((d + "/pipe").c_str(), 0600), 0);
+             ASSERT_EQ(symlink("pipe", f.c_str()), 0);
+         }},
+        {"a socket",
+         [](auto&, auto& f) {
+             int s = socket(AF_UNIX, SOCK_STREAM, 0);
+             ASSERT_GE(s, 0);
+             sockaddr_un a{};
+             a.sun_family = AF_UNIX;
+             ASSERT_LT(f.size(), sizeof a.sun_path);
+             std::snprintf(a.sun_path, sizeof a.sun_path, "%s", f.c_str());
+             ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+             close(s);
+         }},
+        {"a folder", [](auto&, auto& f) { ASSERT_EQ(mkdir(f.c_str(), 0700), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string cmd = "rm -rf '" + folder + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_EQ(g_mkdir_with_parents(folder.c_str(), 0700), 0);
+        c.Make(folder, file);
+        struct stat before {};
+        ASSERT_EQ(lstat(file.c_str(), &before), 0);
+        std::vector<std::string> names = Names(folder);
+
+        ChildEnd end = RunBounded(
+            [&] {
+                auto key = KeyFileStore(file).Open(Key, false);
+                ASSERT_NE(key, nullptr) << "the key must open so that the read fails and the user is told";
+                std::int32_t v = 0;
+                EXPECT_EQ(key->ReadInteger("MPInterval", v), TReadStatus::Missing);
+                EXPECT_FALSE(Save(180, 1800));
+                // Within the cap, a read without bound would have ended in
+                // an error too: what it took says whether it was bounded.
+                rusage use {};
+                ASSERT_EQ(getrusage(RUSAGE_SELF, &use), 0);
+                EXPECT_LT(use.ru_maxrss, 128 * 1024) << "kilobytes at the peak";
+            },
+            3000, 512);
+        EXPECT_TRUE(end.Passed()) << end.Describe();
+        struct stat after {};
+        ASSERT_EQ(lstat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode) << "replaced";
+        EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+        EXPECT_EQ(Names(folder), names) << "a save left a file behind";
+    }
+}
+
+TEST_F(KeyFileStoreTest, ALargeRegularFileIsReadWholeAndSaved) {
+    // Fifty megabytes of the user's notes before the values: all read, all
+    // kept. Under the same kind of cap, with room for the text's copies.
+    std::string notes;
+    std::string line = "# " + std::string(97, 'n') + "\n";
+    while (notes.size() < 50u << 20) notes += line;
+    Put(notes + Pair(240, 2400));
+    ChildEnd end = RunBounded(
+        [&] {
+            std::int32_t v = 0;
+            EXPECT_EQ(Read("RBInterval", v), TReadStatus::Ok);
+            EXPECT_EQ(v, 2400);
+            EXPECT_TRUE(Save(300, 3000));
+        },
+        30000, 2048);
+    ASSERT_TRUE(end.Passed()) << end.Describe();
+    EXPECT_EQ(Text(), notes + Pair(300, 3000));
+}
+
 // --- Lines the program did not write -----------------------------------------
 
 struct Edit {
@@ -367,7 +454,15 @@ INSTANTIATE_TEST_SUITE_P(
         Edit{"DosLineEndsStay", "# n\r\n" + G + "\r\nMPInterval=180\r\n",
              "# n\r\n" + G + "\r\nMPInterval=300\r\nRBInterval=3000\r\n"},
         Edit{"AByteOrderMarkIsKept", Bom + G + "\nMPInterval=180\nRBInterval=1800\n", Bom + Pair(300, 3000)},
-        Edit{"AByteOrderMarkAloneIsKept", Bom, Bom + Pair(300, 3000)}),
+        Edit{"AByteOrderMarkAloneIsKept", Bom, Bom + Pair(300, 3000)},
+        // A carriage return with no line feed after it ends the last line's
+        // text, not its break: it stays, and a line added after it keeps it.
+        Edit{"ACarriageReturnEndingAnotherGroupsLastLineStays", "[Other]\nk=v\r",
+             "[Other]\nk=v\r\r\n\n" + G + "\nMPInterval=300\nRBInterval=3000\n"},
+        Edit{"ACarriageReturnEndingTheGroupsLastEntryStays", G + "\nMPInterval=180\nx=1\r",
+             G + "\nMPInterval=300\nx=1\r\r\nRBInterval=3000"},
+        Edit{"ACarriageReturnEndingARewrittenValueGoesWithIt", G + "\nMPInterval=180\nRBInterval=1800\r",
+             G + "\nMPInterval=300\nRBInterval=3000"}),
     [](const auto& info) { return std::string(info.param.Case); });
 
 TEST_F(KeyFileStoreTest, AByteOrderMarkReadsAsIfItWereAbsent) {

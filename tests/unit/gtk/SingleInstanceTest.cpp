@@ -2,20 +2,26 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <vector>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
 #include <glib.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BoundedChild.h"
 #include "Exception.h"
 #include "SingleInstance.h"
 
@@ -36,6 +42,88 @@ bool RunUntil(const std::function<bool()>& Done) {
         g_usleep(1000);
     }
     return true;
+}
+
+
+constexpr uid_t OtherUser = 65534;  // nobody
+constexpr gid_t OtherGroup = 65534;
+
+// Waits for a byte on Fd for up to five seconds.
+bool ReadByte(int Fd, char& C) {
+    pollfd p{Fd, POLLIN, 0};
+    return poll(&p, 1, 5000) == 1 && read(Fd, &C, 1) == 1;
+}
+
+// A first copy in a process of its own, as a desktop session runs it (at
+// most 1,024 descriptors), running its main loop with a timer that writes a
+// byte to Ticks every 20 ms, as the reminders' timers tick.
+class FirstCopy {
+public:
+    explicit FirstCopy(const std::string& Display) {
+        int ready[2], ticks[2];
+        if (pipe(ready) != 0 || pipe2(ticks, O_NONBLOCK | O_CLOEXEC) != 0) return;
+        std::fflush(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(ticks[0]);
+            rlimit files{1024, 1024};
+            setrlimit(RLIMIT_NOFILE, &files);
+            SingleInstance first(AppId, Display);
+            char c = first.Claim(nullptr, nullptr) ? '1' : '0';
+            if (write(ready[1], &c, 1) != 1) _exit(2);
+            static int tickFd = ticks[1];
+            g_timeout_add(20, [](gpointer) -> gboolean {
+                (void)!write(tickFd, "t", 1);
+                return G_SOURCE_CONTINUE;
+            }, nullptr);
+            for (;;) g_main_context_iteration(nullptr, TRUE);
+        }
+        close(ready[1]);
+        close(ticks[1]);
+        ticks_ = ticks[0];
+        char c = 0;
+        claimed_ = pid_ > 0 && ReadByte(ready[0], c) && c == '1';
+        close(ready[0]);
+    }
+    ~FirstCopy() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (ticks_ >= 0) close(ticks_);
+    }
+    bool Claimed() const { return claimed_; }
+    pid_t Pid() const { return pid_; }
+
+    // The ticks since the last call.
+    int Ticks() {
+        int n = 0;
+        char buffer[256];
+        for (ssize_t got; (got = read(ticks_, buffer, sizeof buffer)) > 0;) n += static_cast<int>(got);
+        return n;
+    }
+    // How many descriptors it has open.
+    int OpenFiles() const {
+        int n = 0;
+        if (DIR* d = opendir(("/proc/" + std::to_string(pid_) + "/fd").c_str())) {
+            while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+            closedir(d);
+        }
+        return n;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int ticks_ = -1;
+    bool claimed_ = false;
+};
+
+sockaddr_un AddressOf(const std::string& Path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Path.c_str());
+    return address;
 }
 
 class SingleInstanceTest : public ::testing::Test {
@@ -92,12 +180,14 @@ TEST_F(SingleInstanceTest, ALaterStartAsksTheFirstToShowItselfAndEnds) {
 
     EXPECT_EQ(LaterStart(":7"), "asked");
     EXPECT_EQ(shown, 1);
-    // The screen number names no other display.
+    // The screen number names no other display, nor other spellings of it.
     EXPECT_EQ(LaterStart(":7.0"), "asked");
-    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(LaterStart("unix:7"), "asked");
+    EXPECT_EQ(LaterStart(":07"), "asked");
+    EXPECT_EQ(shown, 4);
     // Another display is another desktop, with a copy of its own.
     EXPECT_EQ(LaterStart(":8"), "first");
-    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(shown, 4);
 }
 
 TEST_F(SingleInstanceTest, ABoxTheFirstShowsWhenAskedKeepsNoLaterStartWaiting) {
@@ -191,6 +281,189 @@ TEST_F(SingleInstanceTest, ACopyThatHoldsTheLockButNeverAnswersIsAnError) {
     close(held);
 }
 
+TEST_F(SingleInstanceTest, TwentyStartsBesideAStoppedFirstCopyAllEndWithinTheirDeadline) {
+    // More starts than the stopped copy's socket queues: those beyond it
+    // find the queue full, and must not wait in connect for ever.
+    FirstCopy first(":7");
+    ASSERT_TRUE(first.Claimed());
+    ASSERT_EQ(kill(first.Pid(), SIGSTOP), 0);
+    ChildEnd end = RunBounded(
+        [&] {
+            std::atomic<int> unanswered{0};
+            std::vector<std::thread> starts;
+            for (int i = 0; i < 20; ++i)
+                starts.emplace_back([&] {
+                    try {
+                        SingleInstance later(AppId, ":7", 500);
+                        later.Claim(nullptr, nullptr);
+                    } catch (const Exception& e) {
+                        if (e.Message.rfind("Another copy of this program is running but does not answer", 0) == 0)
+                            ++unanswered;
+                    }
+                });
+            for (std::thread& t : starts) t.join();
+            EXPECT_EQ(unanswered.load(), 20);
+        },
+        5000);
+    EXPECT_TRUE(end.Passed()) << end.Describe();
+    // Continued, it answers again.
+    ASSERT_EQ(kill(first.Pid(), SIGCONT), 0);
+    EXPECT_EQ(LaterStart(":7"), "asked");
+}
+
+TEST_F(SingleInstanceTest, AFloodOfConnectionsThatNeverAskLeavesTheFirstCopyTimingAndListening) {
+    FirstCopy first(":7");
+    ASSERT_TRUE(first.Claimed());
+    std::string socketPath = runtime + "/" + AppId + "-:7.socket";
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    rlimit more = files;
+    more.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &more), 0);
+    const std::size_t clients = std::min<std::size_t>(1024, more.rlim_cur - 64);
+    ASSERT_GE(clients, 1000u) << "cannot open enough descriptors to flood";
+
+    // Each connects and never asks nor closes; one the first copy's queue
+    // has no room for now tries again.
+    std::vector<int> flood;
+    gint64 until = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (flood.size() < clients && g_get_monotonic_time() < until) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address = AddressOf(socketPath);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            flood.push_back(fd);
+            continue;
+        }
+        close(fd);
+        ASSERT_EQ(errno, EAGAIN) << "the first copy stopped listening after " << flood.size() << " clients";
+        g_usleep(1000);
+    }
+    EXPECT_EQ(flood.size(), clients) << "the flood could not connect";
+
+    // It goes on: ticks keep coming, the socket stays and it holds only
+    // what it can take.
+    first.Ticks();
+    int ticks = 0;
+    gint64 tickUntil = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (ticks < 10 && g_get_monotonic_time() < tickUntil) {
+        pollfd none{};
+        poll(&none, 0, 10);
+        ticks += first.Ticks();
+    }
+    EXPECT_GE(ticks, 10) << "the first copy stopped timing";
+    struct stat st;
+    ASSERT_EQ(lstat(socketPath.c_str(), &st), 0) << "the first copy removed its socket";
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_LT(first.OpenFiles(), 64) << "the first copy holds the flood";
+
+    // Those it took and that never ask are dropped in time: a start while
+    // the flood still holds on is answered.
+    EXPECT_EQ(LaterStart(":7", 8000), "asked");
+    for (int fd : flood) close(fd);
+    EXPECT_EQ(LaterStart(":7"), "asked");
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &files), 0);
+}
+
+// A program of another user, where the runtime folder lets others write:
+// root can run one, as nobody.
+class OtherUserTest : public SingleInstanceTest {
+protected:
+    void SetUp() override {
+        SingleInstanceTest::SetUp();
+        if (geteuid() != 0) GTEST_SKIP() << "only root can run a program as another user";
+        ASSERT_EQ(chmod(runtime.c_str(), 0777), 0);
+    }
+
+    // Runs Body as nobody in a child; it writes one byte to the pipe it is
+    // given once it is ready. False when it did not get ready.
+    bool AsOtherUser(const std::function<void(int Ready)>& Body) {
+        int ready[2];
+        if (pipe(ready) != 0) return false;
+        std::fflush(nullptr);
+        child_ = fork();
+        if (child_ == 0) {
+            close(ready[0]);
+            if (setgroups(0, nullptr) != 0 || setgid(OtherGroup) != 0 || setuid(OtherUser) != 0) _exit(77);
+            Body(ready[1]);
+            _exit(0);
+        }
+        close(ready[1]);
+        char c = 0;
+        bool ok = child_ > 0 && ReadByte(ready[0], c);
+        close(ready[0]);
+        return ok;
+    }
+
+    void TearDown() override {
+        if (child_ > 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+        SingleInstanceTest::TearDown();
+    }
+
+    pid_t child_ = -1;
+};
+
+TEST_F(OtherUserTest, AnAnswerFromAnotherUsersProgramIsNotBelieved) {
+    std::string lock = runtime + "/" + AppId + "-:7.lock";
+    std::string socketPath = runtime + "/" + AppId + "-:7.socket";
+    // It takes the lock first and answers every start as ours would.
+    ASSERT_TRUE(AsOtherUser([&](int Ready) {
+        int held = open(lock.c_str(), O_RDWR | O_CREAT, 0666);
+        if (held < 0 || fchmod(held, 0666) != 0 || flock(held, LOCK_EX) != 0) _exit(3);
+        int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = AddressOf(socketPath);
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            chmod(socketPath.c_str(), 0777) != 0 || listen(listener, 16) != 0)
+            _exit(4);
+        (void)!write(Ready, "r", 1);
+        for (;;) {
+            int c = accept(listener, nullptr, nullptr);
+            char request[16];
+            if (c >= 0 && read(c, request, sizeof request) > 0) (void)!write(c, "ok\n", 3);
+            if (c >= 0) close(c);
+        }
+    }));
+    std::string result = LaterStart(":7", 2000);
+    EXPECT_EQ(result.rfind("error: Cannot use " + socketPath, 0), 0u) << result;
+    EXPECT_NE(result.find("another user"), std::string::npos) << result;
+}
+
+TEST_F(OtherUserTest, AnotherUsersRequestShowsNothing) {
+    int shown = 0;
+    SingleInstance first(AppId, ":7");
+    ASSERT_TRUE(first.Claim([&] { ++shown; }, nullptr));
+    ASSERT_EQ(chmod(first.SocketPath().c_str(), 0777), 0);
+    std::string socketPath = first.SocketPath();
+    int answered[2];
+    ASSERT_EQ(pipe(answered), 0);
+    ASSERT_TRUE(AsOtherUser([&](int Ready) {
+        (void)!write(Ready, "r", 1);
+        int c = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = AddressOf(socketPath);
+        char reply[16] = {};
+        bool ok = connect(c, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                  write(c, "show\n", 5) == 5 && read(c, reply, sizeof reply) > 0;
+        (void)!write(answered[1], ok ? "y" : "n", 1);
+    }));
+    close(answered[1]);
+    char c = 0;
+    bool ended = RunUntil([&] {
+        pollfd p{answered[0], POLLIN, 0};
+        return poll(&p, 1, 0) == 1;
+    });
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(read(answered[0], &c, 1), 1);
+    close(answered[0]);
+    EXPECT_EQ(c, 'n') << "another user's program was answered";
+    EXPECT_EQ(shown, 0);
+    // Ours still is.
+    EXPECT_EQ(LaterStart(":7"), "asked");
+    EXPECT_EQ(shown, 1);
+}
+
 TEST_F(SingleInstanceTest, DisplayNamesGiveOneFileNamePerDisplay) {
     struct Case {
         const char* Display;
@@ -200,6 +473,12 @@ TEST_F(SingleInstanceTest, DisplayNamesGiveOneFileNamePerDisplay) {
         {":0.0", ":0"},
         {":10.1", ":10"},
         {"localhost:10.0", "localhost:10"},
+        // One local server, however its name is spelt.
+        {"unix:0", ":0"},
+        {":00", ":0"},
+        {"unix:010.1", ":10"},
+        {"unix/:0", ":0"},
+        {"localhost:010", "localhost:10"},
         {"wayland-0", "wayland-0"},
         {"/run/user/1000/wayland-1", "_run_user_1000_wayland-1"},
         {"", "default"},

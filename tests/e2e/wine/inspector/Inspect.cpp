@@ -15,6 +15,8 @@
 //   Inspect close WINDOW                   posts WM_CLOSE
 //   Inspect quit WINDOW                    posts WM_QUIT to the window's thread
 //   Inspect syscommand WINDOW minimize|restore
+//   Inspect dpichanged WINDOW FROM TO      sends WM_DPICHANGED as Windows does when the
+//                                          window moves to a monitor of TO dpi from one of FROM
 //
 // WINDOW is a window title, or CLASS::TITLE. Exit 0 on success, 1 when the
 // window or control is not there (or not in time), 2 on a usage error.
@@ -129,6 +131,9 @@ void PrintWindow(HWND h) {
     DWORD pid = 0;
     DWORD thread = GetWindowThreadProcessId(h, &pid);
     LONG ex = GetWindowLongW(h, GWL_EXSTYLE);
+    // Where the client area starts on the screen, for a screenshot's crop.
+    POINT origin{0, 0};
+    ClientToScreen(h, &origin);
     // The keyboard focus of the window's thread, if it is one of its controls.
     GUITHREADINFO gui{};
     gui.cbSize = sizeof gui;
@@ -136,13 +141,13 @@ void PrintWindow(HWND h) {
     if (GetGUIThreadInfo(thread, &gui) && gui.hwndFocus && IsChild(h, gui.hwndFocus)) focus = Plain(TextOf(gui.hwndFocus));
     std::printf("window hwnd=%p pid=%lu class=\"%s\" title=\"%s\" visible=%d iconic=%d enabled=%d topmost=%d "
                 "owner=\"%s\" ownerclass=\"%s\" focus=\"%s\" x=%ld y=%ld w=%ld h=%ld cw=%ld ch=%ld style=0x%08lx "
-                "exstyle=0x%08lx\n",
+                "exstyle=0x%08lx clx=%ld cly=%ld\n",
                 static_cast<void*>(h), pid, ClassOf(h).c_str(), TextOf(h).c_str(), IsWindowVisible(h) ? 1 : 0,
                 IsIconic(h) ? 1 : 0, IsWindowEnabled(h) ? 1 : 0, (ex & WS_EX_TOPMOST) ? 1 : 0,
                 owner ? TextOf(owner).c_str() : "", owner ? ClassOf(owner).c_str() : "", focus.c_str(), r.left, r.top,
                 r.right - r.left, r.bottom - r.top, client.right, client.bottom,
                 static_cast<unsigned long>(GetWindowLongW(h, GWL_STYLE)),
-                static_cast<unsigned long>(ex));
+                static_cast<unsigned long>(ex), origin.x, origin.y);
 }
 
 void PrintChild(HWND h) {
@@ -155,11 +160,14 @@ void PrintChild(HWND h) {
     if (isStatic && (style & SS_TYPEMASK) == SS_ICON) Ask(h, STM_GETICON, 0, 0, icon);
     RECT r{};
     GetWindowRect(h, &r);
+    // The place in the client area of the window it belongs to.
+    POINT at{r.left, r.top};
+    ScreenToClient(GetAncestor(h, GA_ROOT), &at);
     std::printf("  control class=\"%s\" id=%d text=\"%s\" visible=%d enabled=%d checked=%d pos=%ld icon=%d "
-                "w=%ld h=%ld style=0x%08lx\n",
+                "x=%ld y=%ld w=%ld h=%ld style=0x%08lx\n",
                 cls.c_str(), GetDlgCtrlID(h), Plain(TextOf(h)).c_str(), IsWindowVisible(h) ? 1 : 0,
                 IsWindowEnabled(h) ? 1 : 0, isButton ? static_cast<int>(checked) : -1,
-                isBar ? static_cast<long>(pos) : -1L, icon ? 1 : 0, r.right - r.left, r.bottom - r.top,
+                isBar ? static_cast<long>(pos) : -1L, icon ? 1 : 0, at.x, at.y, r.right - r.left, r.bottom - r.top,
                 static_cast<unsigned long>(style));
 }
 
@@ -248,6 +256,33 @@ int ChooseMenu(HWND Window, const std::vector<std::string>& Path) {
         return 1;
     }
     return 0;
+}
+
+// Windows' own suggestion for a window that moves to a monitor of another
+// resolution: the same top-left corner, the whole window scaled. Sent, as
+// Windows sends it, so the window has laid itself out when this returns.
+// Wine hands this message's pointer to the other process as it is, so the
+// rectangle is written into that process's memory.
+int DpiChanged(HWND Window, int From, int To) {
+    if (From <= 0 || To <= 0) return 2;
+    RECT r{};
+    if (!GetWindowRect(Window, &r)) return 1;
+    RECT suggested{r.left, r.top, r.left + MulDiv(r.right - r.left, To, From), r.top + MulDiv(r.bottom - r.top, To, From)};
+    DWORD pid = 0;
+    GetWindowThreadProcessId(Window, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) {
+        std::fprintf(stderr, "cannot open the window's process\n");
+        return 1;
+    }
+    void* remote = VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    bool ok = remote && WriteProcessMemory(process, remote, &suggested, sizeof suggested, nullptr);
+    DWORD_PTR result = 0;
+    ok = ok && Ask(Window, WM_DPICHANGED, MAKEWPARAM(To, To), reinterpret_cast<LPARAM>(remote), result);
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    if (!ok) std::fprintf(stderr, "WM_DPICHANGED did not reach the window\n");
+    return ok ? 0 : 1;
 }
 
 int Usage() {
@@ -357,5 +392,6 @@ int main(int argc, char** argv) {
         if (!sc) return Usage();
         return PostMessageW(h, WM_SYSCOMMAND, sc, 0) ? 0 : 1;
     }
+    if (cmd == "dpichanged" && need(3)) return DpiChanged(h, std::atoi(a[2].c_str()), std::atoi(a[3].c_str()));
     return Usage();
 }

@@ -15,6 +15,7 @@ cmp -s "$dir/VelkTime.exe" "$VELK_EXE" || fail "the installed VelkTime.exe is no
 [ -f "$dir/Uninstall.exe" ] || fail "no Uninstall.exe"
 kind=$(file -b "$dir/Uninstall.exe")
 [[ $kind == "PE32 executable (GUI) Intel 80386"* ]] || fail "the uninstaller is not a 32-bit GUI program: $kind"
+bash "$here/check-icon.sh" "$here/../../../forms/icons" "$dir/Uninstall.exe" || fail "the uninstaller's icon is not VelkTime.ico"
 version=$(wrestool -x --raw --type=16 "$dir/Uninstall.exe" | strings -el | paste -sd '|')
 [[ $version == *"|ProductName|VelkTime|"* && $version == *"|ProductVersion|$VELK_VERSION|"* ]] ||
     fail "the uninstaller's version information: $version"
