@@ -89,6 +89,10 @@ public:
     virtual std::unique_ptr<ControlPeer> Create(TPanel& Panel) = 0;
     virtual std::unique_ptr<ProgressBarPeer> Create(TProgressBar& Bar) = 0;
     virtual std::unique_ptr<RadioGroupPeer> Create(TRadioGroup& Group) = 0;
+    // A screen reader is to name Control by Heading, the label that heads
+    // it; both have their peers. Where the window system names controls by
+    // itself, there is nothing to do.
+    virtual void NameByHeading(TControl& Control, TLabel& Heading) {}
     // Every control has its peer now.
     virtual void ControlsCreated() {}
 };

@@ -46,6 +46,10 @@ public:
     bool Showing() const;
     bool ShowsEnabled() const;
 
+    // Whether a screen reader knows it by the label that heads it
+    // (HeadingOf), having no caption of its own that says what it is.
+    virtual bool NamedByHeading() const { return false; }
+
     void LoadLayout(TComponent* AParent, const TBounds& Bounds, const TProps& Props) override;
 
     // For the layer: the form's window makes the peer, and lets it go

@@ -1,9 +1,11 @@
 #include "TForm.h"
 
 #include "Backend.h"
+#include "Heading.h"
 #include "Native.h"
 #include "TApplication.h"
 #include "TButton.h"
+#include "TLabel.h"
 #include "TMainMenu.h"
 #include "TMenuItem.h"
 #include "TTimer.h"
@@ -69,8 +71,17 @@ void TForm::Loaded(const char* MenuName) {
     TForm* owner = OwnerForm();
     peer_ = CurrentBackend().CreateFormPeer(*this, owner ? owner->Peer() : nullptr);
     CreatePeers(*peer_);
+    NameByHeadings(*this);
     peer_->ControlsCreated();
     if (OnCreate) native::Guard([this] { OnCreate(this); });
+}
+
+void TForm::NameByHeadings(const TWinControl& Container) {
+    for (int i = 0; i < Container.ControlCount(); ++i) {
+        TControl* c = Container.Controls(i);
+        if (TLabel* heading = c->NamedByHeading() ? HeadingOf(*c) : nullptr) peer_->NameByHeading(*c, *heading);
+        if (auto* w = dynamic_cast<TWinControl*>(c)) NameByHeadings(*w);
+    }
 }
 
 void TForm::BoundsChanged() {

@@ -63,6 +63,7 @@ private:
                         const TBounds& Bounds, const TProps& Props, TNotifyEvent OnClick,
                         TNotifyEvent OnTimer);
     void Loaded(const char* MenuName);
+    void NameByHeadings(const TWinControl& Container);
     void BoundsChanged() override;
     void CaptionChanged() override;
     // Visible follows Show and Hide, which tell the window themselves.

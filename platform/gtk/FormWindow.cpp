@@ -14,6 +14,7 @@
 #include "RadioGroupWidget.h"
 #include "ScreenReaderNames.h"
 #include "TForm.h"
+#include "TLabel.h"
 #include "WindowIcon.h"
 
 namespace gtkb {
@@ -90,6 +91,12 @@ bool FormWindow::TakesInput() const { return !destroying_ && form_.Enabled; }
 
 const TFont& FormWindow::Font() const { return form_.Font; }
 
+void FormWindow::NameByHeading(TControl& Control, TLabel& Heading) {
+    auto* target = dynamic_cast<WidgetPeer*>(Control.Peer());
+    auto* label = dynamic_cast<WidgetPeer*>(Heading.Peer());
+    if (target && label) gtkb::NameByHeading(*target, *label);
+}
+
 void FormWindow::ControlsCreated() {
     // The graphic controls are drawn on their parent beneath every windowed
     // control, as a 96-dpi form draws its labels, bevels and pictures.
@@ -111,7 +118,6 @@ void FormWindow::ControlsCreated() {
         G_GNUC_END_IGNORE_DEPRECATIONS
         g_list_free(chain);
     }
-    NameByHeadings(peers_);
     gtk_widget_show_all(content_);
     // show_all maps every control; hidden ones go again.
     for (WidgetPeer* p : peers_)

@@ -43,6 +43,7 @@ public:
     std::unique_ptr<ControlPeer> Create(TPanel& Panel) override;
     std::unique_ptr<ProgressBarPeer> Create(TProgressBar& Bar) override;
     std::unique_ptr<RadioGroupPeer> Create(TRadioGroup& Group) override;
+    void NameByHeading(TControl& Control, TLabel& Heading) override;
     void ControlsCreated() override;
 
     // The application is minimized or restored through its main window.

@@ -15,7 +15,6 @@ public:
 
     void SetRange(int Min, int Max) override;
     void SetPosition(int Position) override;
-    bool WantsHeading() const override { return true; }
 
 private:
     void ShowFraction();

@@ -1,15 +1,13 @@
 #ifndef PLATFORM_GTK_SCREENREADERNAMES_H
 #define PLATFORM_GTK_SCREENREADERNAMES_H
 
-#include <vector>
-
 namespace gtkb {
 
 class WidgetPeer;
 
-// Names each captionless control of a form, for a screen reader, by the
-// label that heads it.
-void NameByHeadings(const std::vector<WidgetPeer*>& Peers);
+// Names Target, for a screen reader, by the label that heads it (the layer
+// says which). LabelWidget keeps the name when the label's text changes.
+void NameByHeading(WidgetPeer& Target, WidgetPeer& Label);
 
 }  // namespace gtkb
 

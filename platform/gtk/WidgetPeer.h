@@ -40,10 +40,6 @@ public:
     // Puts the widget at the control's place again: the panel it is drawn
     // on has moved.
     void PlaceAgain();
-    // A label names the captionless control below or beside it for a
-    // screen reader; a progress bar is such a control.
-    virtual GtkWidget* HeadingText() const { return nullptr; }
-    virtual bool WantsHeading() const { return false; }
 
 protected:
     // Makes this peer one drawn on its parent: its widget is kept for the

@@ -16,6 +16,7 @@ struct Shown {
     int ItemIndex = -1;
     bool Enabled = true;
     bool Visible = true;
+    std::string Heading;  // the label a screen reader names it by
 };
 
 // The on-screen state of one control; the peer of every control class that

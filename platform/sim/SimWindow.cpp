@@ -40,6 +40,10 @@ std::unique_ptr<ProgressBarPeer> SimWindow::Create(TProgressBar& Bar) { return s
 
 std::unique_ptr<RadioGroupPeer> SimWindow::Create(TRadioGroup& Group) { return std::make_unique<SimRadioGroup>(Group); }
 
+void SimWindow::NameByHeading(TControl& Control, TLabel& Heading) {
+    if (auto* shown = dynamic_cast<SimControl*>(Control.Peer())) shown->State.Heading = Heading.Name;
+}
+
 void SimWindow::Show(bool AModal, FormPeer* Over) {
     Visible = true;
     Modal = AModal;

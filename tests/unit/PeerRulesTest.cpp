@@ -12,6 +12,9 @@ public:
     TPanel* Panel = nullptr;
     TButton* Inner = nullptr;  // on the panel
     TButton* Outer = nullptr;  // on the form
+    TProgressBar* Bar = nullptr;
+    TLabel* Near = nullptr;
+    TLabel* Far = nullptr;
 
     TPeerProbe(TComponent* Owner, const TFormLayout<TPeerProbe>& Layout) : TForm(Owner) {
         InitializeComponent(Layout);
@@ -125,3 +128,57 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{false, false, false}, {true, false, false}, {true, false, true}}, true, false},
                       PanelCase{"HiddenAndDisabled", {{true, true, false}, {true, false, false}}, false, false}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The label a screen reader names a progress bar at {50, 50, 100, 20} by,
+// among two labels placed around it.
+struct HeadingCase {
+    const char* Name;
+    TBounds Near, Far;
+    const char* NearParent;  // "Panel" puts Near on the panel instead of the form
+    const char* Heading;     // "Near", "Far" or "" for none
+};
+inline void PrintTo(const HeadingCase& p, std::ostream* os) { *os << p.Name; }
+
+class HeadingTest : public SimTest, public ::testing::WithParamInterface<HeadingCase> {};
+
+TEST_P(HeadingTest, NamesTheBarByTheNearestLabelAboveElseOnTheLeft) {
+    const HeadingCase& c = GetParam();
+    TFormLayout<TPeerProbe> layout{
+        .ClassName = "TPeerProbe",
+        .Name = "Probe",
+        .Form = {.ClientWidth = 300, .ClientHeight = 200},
+        .Components = {
+            {.ClassName = "TPanel", VELK_FIELD(TPeerProbe, Panel), .Bounds = {0, 0, 300, 200}},
+            {.ClassName = "TProgressBar", VELK_FIELD(TPeerProbe, Bar), .Bounds = {50, 50, 100, 20}},
+            {.ClassName = "TLabel", VELK_FIELD(TPeerProbe, Near), .Parent = c.NearParent, .Bounds = c.Near,
+             .Props = {.Caption = "Near"}},
+            {.ClassName = "TLabel", VELK_FIELD(TPeerProbe, Far), .Bounds = c.Far, .Props = {.Caption = "&Far"}},
+        }};
+    TPeerProbe form(Application, layout);
+    EXPECT_EQ(sim.ShownOf(form.Bar).Heading, c.Heading);
+    // Only a control without a caption of its own is named by a label.
+    for (TControl* other : std::initializer_list<TControl*>{form.Panel, form.Near, form.Far})
+        EXPECT_EQ(sim.ShownOf(other).Heading, "") << other->Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layer, HeadingTest,
+    ::testing::Values(
+        HeadingCase{"AboveAcross", {60, 20, 40, 13}, {250, 150, 40, 13}, nullptr, "Near"},
+        HeadingCase{"TheNearerOfTwoAbove", {50, 30, 40, 13}, {50, 5, 40, 13}, nullptr, "Near"},
+        HeadingCase{"AboveOverlappingOnlyItsRightEnd", {140, 30, 40, 13}, {250, 150, 40, 13}, nullptr, "Near"},
+        HeadingCase{"LeftOnTheSameLine", {0, 52, 40, 13}, {250, 150, 40, 13}, nullptr, "Near"},
+        HeadingCase{"AboveBeatsANearerOneOnTheLeft", {5, 52, 40, 13}, {50, 0, 40, 13}, nullptr, "Far"},
+        HeadingCase{"AboveButBesideIt", {160, 20, 40, 13}, {250, 150, 40, 13}, nullptr, ""},
+        HeadingCase{"LeftButAboveTheLine", {0, 30, 40, 13}, {250, 150, 40, 13}, nullptr, ""},
+        HeadingCase{"BelowAndRight", {60, 80, 40, 13}, {160, 52, 40, 13}, nullptr, ""},
+        HeadingCase{"OverlappingIt", {60, 45, 40, 13}, {250, 150, 40, 13}, nullptr, ""},
+        HeadingCase{"AboveButInAnotherParent", {60, 20, 40, 13}, {250, 150, 40, 13}, "Panel", ""},
+        HeadingCase{"AnotherParentsLabelIsPassedOver", {60, 35, 40, 13}, {60, 0, 40, 13}, "Panel", "Far"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(SimTest, TheMainWindowsBarsAreNamedByTheLabelsAboveThem) {
+    Start();
+    EXPECT_EQ(sim.ShownOf(Main->MPProgressBar).Heading, "Label1");
+    EXPECT_EQ(sim.ShownOf(Main->RBProgressBar).Heading, "Label2");
+}
