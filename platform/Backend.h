@@ -55,6 +55,14 @@ public:
     virtual void SetPosition(int Position) = 0;
 };
 
+class ImagePeer : public ControlPeer {
+public:
+    // Shows Picture, at the control's size when Stretch is set; false, and
+    // nothing shown, when the picture cannot be read. The layer decides
+    // what that means (TImage::Unreadable).
+    virtual bool SetPicture(const TIcon& Picture, bool Stretch) = 0;
+};
+
 class RadioGroupPeer : public ControlPeer {
 public:
     // -1 selects none.
@@ -85,7 +93,7 @@ public:
     virtual std::unique_ptr<ControlPeer> Create(TButton& Button) = 0;
     virtual std::unique_ptr<ControlPeer> Create(TLabel& Label) = 0;
     virtual std::unique_ptr<ControlPeer> Create(TBevel& Bevel) = 0;
-    virtual std::unique_ptr<ControlPeer> Create(TImage& Image) = 0;
+    virtual std::unique_ptr<ImagePeer> Create(TImage& Image) = 0;
     virtual std::unique_ptr<ControlPeer> Create(TPanel& Panel) = 0;
     virtual std::unique_ptr<ProgressBarPeer> Create(TProgressBar& Bar) = 0;
     virtual std::unique_ptr<RadioGroupPeer> Create(TRadioGroup& Group) = 0;

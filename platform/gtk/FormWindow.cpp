@@ -65,7 +65,7 @@ std::unique_ptr<ControlPeer> FormWindow::Create(TLabel& Label) { return std::mak
 
 std::unique_ptr<ControlPeer> FormWindow::Create(TBevel& Bevel) { return std::make_unique<BevelWidget>(*this, Bevel); }
 
-std::unique_ptr<ControlPeer> FormWindow::Create(TImage& Image) { return std::make_unique<ImageWidget>(*this, Image); }
+std::unique_ptr<ImagePeer> FormWindow::Create(TImage& Image) { return std::make_unique<ImageWidget>(*this, Image); }
 
 std::unique_ptr<ControlPeer> FormWindow::Create(TPanel& Panel) { return std::make_unique<PanelWidget>(*this, Panel); }
 

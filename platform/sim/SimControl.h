@@ -17,6 +17,7 @@ struct Shown {
     bool Enabled = true;
     bool Visible = true;
     std::string Heading;  // the label a screen reader names it by
+    const TIcon* Picture = nullptr;
 };
 
 // The on-screen state of one control; the peer of every control class that

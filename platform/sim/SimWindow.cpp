@@ -1,6 +1,7 @@
 #include "SimWindow.h"
 
 #include "SimBackend.h"
+#include "SimImage.h"
 #include "SimProgressBar.h"
 #include "SimRadioGroup.h"
 #include "TBevel.h"
@@ -32,7 +33,7 @@ std::unique_ptr<ControlPeer> SimWindow::Create(TLabel& Label) { return std::make
 
 std::unique_ptr<ControlPeer> SimWindow::Create(TBevel& Bevel) { return std::make_unique<SimPeer<ControlPeer>>(Bevel); }
 
-std::unique_ptr<ControlPeer> SimWindow::Create(TImage& Image) { return std::make_unique<SimPeer<ControlPeer>>(Image); }
+std::unique_ptr<ImagePeer> SimWindow::Create(TImage& Image) { return std::make_unique<SimImage>(Image); }
 
 std::unique_ptr<ControlPeer> SimWindow::Create(TPanel& Panel) { return std::make_unique<SimPeer<ControlPeer>>(Panel); }
 

@@ -91,7 +91,7 @@ std::unique_ptr<ControlPeer> Win32Form::Create(TLabel& Label) { return std::make
 
 std::unique_ptr<ControlPeer> Win32Form::Create(TBevel& Bevel) { return std::make_unique<BevelControl>(*this, Bevel); }
 
-std::unique_ptr<ControlPeer> Win32Form::Create(TImage& Image) { return std::make_unique<ImageControl>(*this, Image); }
+std::unique_ptr<ImagePeer> Win32Form::Create(TImage& Image) { return std::make_unique<ImageControl>(*this, Image); }
 
 std::unique_ptr<ControlPeer> Win32Form::Create(TPanel& Panel) { return std::make_unique<PanelControl>(*this, Panel); }
 

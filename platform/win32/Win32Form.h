@@ -40,7 +40,7 @@ public:
     std::unique_ptr<ControlPeer> Create(TButton& Button) override;
     std::unique_ptr<ControlPeer> Create(TLabel& Label) override;
     std::unique_ptr<ControlPeer> Create(TBevel& Bevel) override;
-    std::unique_ptr<ControlPeer> Create(TImage& Image) override;
+    std::unique_ptr<ImagePeer> Create(TImage& Image) override;
     std::unique_ptr<ControlPeer> Create(TPanel& Panel) override;
     std::unique_ptr<ProgressBarPeer> Create(TProgressBar& Bar) override;
     std::unique_ptr<RadioGroupPeer> Create(TRadioGroup& Group) override;

@@ -1,6 +1,8 @@
 // What the layer works out for every backend and tells the peers: the window
 // a dialog belongs to, what a control in a panel shows, the label a screen
 // reader names a control by, and a picture that cannot be shown.
+#include "About.h"
+#include "Layouts.h"
 #include "SimFixture.h"
 #include "Vcl.h"
 
@@ -15,6 +17,7 @@ public:
     TProgressBar* Bar = nullptr;
     TLabel* Near = nullptr;
     TLabel* Far = nullptr;
+    TImage* Picture = nullptr;
 
     TPeerProbe(TComponent* Owner, const TFormLayout<TPeerProbe>& Layout) : TForm(Owner) {
         InitializeComponent(Layout);
@@ -181,4 +184,53 @@ TEST_F(SimTest, TheMainWindowsBarsAreNamedByTheLabelsAboveThem) {
     Start();
     EXPECT_EQ(sim.ShownOf(Main->MPProgressBar).Heading, "Label1");
     EXPECT_EQ(sim.ShownOf(Main->RBProgressBar).Heading, "Label2");
+}
+
+// A picture the program carries but that cannot be read is an error when
+// its form is built, not an empty space; the same on every backend, which
+// only says whether it could show it.
+const unsigned char NotAnIcon[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13};
+const unsigned char NoPictures[] = {0, 0, 1, 0, 0, 0};
+// One 16x16 picture of 40 bytes said to start at byte 22, in a file of 30.
+const unsigned char CutShort[] = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 22, 0, 0, 0,
+                                  0, 0, 0, 0, 0, 0, 0, 0};
+
+struct PictureCase {
+    const char* Name;
+    TIcon Picture;
+};
+inline void PrintTo(const PictureCase& p, std::ostream* os) { *os << p.Name; }
+
+class UnreadablePictureTest : public SimTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(UnreadablePictureTest, FailsTheFormWithTheImagesName) {
+    static TIcon picture;
+    picture = GetParam().Picture;
+    TFormLayout<TPeerProbe> layout{
+        .ClassName = "TPeerProbe",
+        .Name = "Probe",
+        .Components = {{.ClassName = "TImage", VELK_FIELD(TPeerProbe, Picture), .Bounds = {8, 8, 32, 32},
+                        .Props = {.Picture = &picture}}}};
+    try {
+        TPeerProbe form(Application, layout);
+        ADD_FAILURE() << "the form was built";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message, "Cannot load the picture of 'Picture'");
+    }
+    EXPECT_EQ(sim.WindowCount(), 0);
+    EXPECT_TRUE(Application->Forms().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layer, UnreadablePictureTest,
+    ::testing::Values(PictureCase{"Empty", {NotAnIcon, 0}}, PictureCase{"NotAnIcon", {NotAnIcon, sizeof NotAnIcon}},
+                      PictureCase{"NoPictures", {NoPictures, sizeof NoPictures}},
+                      PictureCase{"CutShort", {CutShort, sizeof CutShort}},
+                      PictureCase{"TheProgramsIconCut", {forms::AppIcon.Data, forms::AppIcon.Size - 1}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(SimTest, TheAboutBoxShowsTheProgramsIcon) {
+    Start();
+    TAboutBox about(Main);
+    EXPECT_EQ(sim.ShownOf(about.ProgramIcon).Picture, &forms::AppIcon);
 }
