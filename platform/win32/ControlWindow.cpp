@@ -72,7 +72,10 @@ void ControlWindow::Rescale() {
     Moved();
 }
 
-void ControlWindow::ApplyCaption(const std::string& Caption) { SetWindowTextW(hwnd_, Wide(Caption).c_str()); }
+void ControlWindow::ApplyCaption(const std::string& Caption) {
+    if (!SetWindowTextW(hwnd_, Wide(Caption).c_str()))
+        throw Exception("Cannot show the caption of the control '" + control_.Name + "'");
+}
 
 void ControlWindow::ApplyEnabled(bool Enabled) { EnableWindow(hwnd_, Enabled); }
 

@@ -33,9 +33,10 @@ void RadioGroupControl::Moved() {
     if (!dc) throw Exception("Cannot lay out the control '" + group_.Name + "'");
     HGDIOBJ old = SelectObject(dc, form_.Font());
     TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
+    bool measured = old && GetTextMetricsW(dc, &tm);
+    if (old) SelectObject(dc, old);
     ReleaseDC(Handle(), dc);
+    if (!measured) throw Exception("Cannot lay out the control '" + group_.Name + "'");
     int n = static_cast<int>(items_.size());
     int width = static_cast<int>(bounds_.right - bounds_.left), height = static_cast<int>(bounds_.bottom - bounds_.top);
     int room = std::max(0, height - static_cast<int>(tm.tmHeight) - form_.Scale(5));

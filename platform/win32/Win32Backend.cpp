@@ -46,7 +46,8 @@ HWND Win32Backend::AppHandle() {
 
 void Win32Backend::TitleChanged(const std::string& Title) {
     title_ = Wide(Title);
-    if (started_ && app_.Handle()) SetWindowTextW(app_.Handle(), title_.c_str());
+    if (started_ && app_.Handle() && !SetWindowTextW(app_.Handle(), title_.c_str()))
+        throw Exception("Cannot show the program's title");
 }
 
 std::string Win32Backend::ProgramName() const {

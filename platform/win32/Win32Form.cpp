@@ -160,18 +160,31 @@ void Win32Form::FocusMoved() {
 
 HMENU Win32Form::BuildMenu(const std::vector<TMenuItem*>& Items, bool Bar) {
     HMENU menu = Bar ? CreateMenu() : CreatePopupMenu();
-    for (TMenuItem* item : Items) {
-        UINT flags = MF_STRING | (item->Enabled ? 0 : MF_GRAYED);
-        std::wstring text = Wide(item->Caption);
-        if (!item->Items.empty()) {
-            AppendMenuW(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(BuildMenu(item->Items, false)), text.c_str());
-        } else {
-            int id = nextCommand_++;
-            AppendMenuW(menu, flags, static_cast<UINT_PTR>(id), text.c_str());
-            menuItems_[id] = item;
-        }
+    if (!menu) throw Exception("Cannot create the menu of '" + form_.Name + "'");
+    try {
+        for (TMenuItem* item : Items) AppendItem(menu, *item);
+    } catch (...) {
+        DestroyMenu(menu);  // and the submenus already in it
+        throw;
     }
     return menu;
+}
+
+void Win32Form::AppendItem(HMENU Menu, TMenuItem& Item) {
+    UINT flags = MF_STRING | (Item.Enabled ? 0 : MF_GRAYED);
+    std::wstring text = Wide(Item.Caption);
+    if (!Item.Items.empty()) {
+        HMENU submenu = BuildMenu(Item.Items, false);
+        if (AppendMenuW(Menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), text.c_str())) return;
+        DestroyMenu(submenu);  // in no menu yet
+    } else {
+        int id = nextCommand_++;
+        if (AppendMenuW(Menu, flags, static_cast<UINT_PTR>(id), text.c_str())) {
+            menuItems_[id] = &Item;
+            return;
+        }
+    }
+    throw Exception("Cannot add the menu item '" + Item.Name + "'");
 }
 
 SIZE Win32Form::TextSize(const std::wstring& Text) const {
@@ -179,13 +192,17 @@ SIZE Win32Form::TextSize(const std::wstring& Text) const {
     if (!dc) throw Exception("Cannot measure the text of '" + form_.Name + "'");
     HGDIOBJ old = SelectObject(dc, font_);
     RECT r{0, 0, 0, 0};
-    DrawTextW(dc, Text.c_str(), static_cast<int>(Text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
-    SelectObject(dc, old);
+    int height = old ? DrawTextW(dc, Text.c_str(), static_cast<int>(Text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT) : 0;
+    if (old) SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
+    if (!height && !Text.empty()) throw Exception("Cannot measure the text of '" + form_.Name + "'");
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
-void Win32Form::SetCaption(const std::string& Caption) { SetWindowTextW(Handle(), Wide(Caption).c_str()); }
+void Win32Form::SetCaption(const std::string& Caption) {
+    if (!SetWindowTextW(Handle(), Wide(Caption).c_str()))
+        throw Exception("Cannot show the caption of the window '" + form_.Name + "'");
+}
 
 void Win32Form::SetEnabled(bool Enabled) { EnableWindow(Handle(), Enabled); }
 

@@ -70,7 +70,9 @@ protected:
     LRESULT HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) override;
 
 private:
+    // A menu of Items, or an Exception; AppendItem adds one item to Menu.
     HMENU BuildMenu(const std::vector<TMenuItem*>& Items, bool Bar);
+    void AppendItem(HMENU Menu, TMenuItem& Item);
     void FocusControl();
     void MarkDefaultButton();
     TButton* FocusedButton() const;
