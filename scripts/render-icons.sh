@@ -2,7 +2,9 @@
 # Renders forms/icons/VelkTime-<N>.png from forms/icons/VelkTime.svg, and the
 # Windows icon forms/VelkTime.ico from those PNGs. Both are committed, so the
 # build needs no renderer: run this after changing the SVG (needs
-# rsvg-convert from librsvg2-bin, icotool from icoutils, and python3).
+# rsvg-convert from librsvg2-bin, icotool from icoutils, and python3). The
+# test icons.rendered checks that the PNGs are what this renders now.
+#   render-icons.sh [FOLDER]      (the PNGs and the .ico go there instead)
 #
 # Small sizes are hinted first: a line one unit wide on the 32-unit grid would
 # fall across two pixel rows at most sizes and come out grey. Each straight
@@ -14,6 +16,9 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 icons="$here/forms/icons"
+out=${1:-$icons}
+ico=${1:+$1/VelkTime.ico}
+ico=${ico:-$here/forms/VelkTime.ico}
 # The Linux icon theme's sizes and those Windows asks an .ico for (taskbar,
 # title bar, Start menu, Explorer at 100 to 200 % scale).
 sizes=(16 20 22 24 32 40 48 64 128 256)
@@ -81,12 +86,12 @@ def walk(el, parents):
 walk(root, [])
 tree.write(out, xml_declaration=True, encoding="UTF-8")
 EOF
-  rsvg-convert --width "$n" --height "$n" --format png "$work/$n.svg" -o "$icons/VelkTime-$n.png"
-  echo "forms/icons/VelkTime-$n.png"
+  rsvg-convert --width "$n" --height "$n" --format png "$work/$n.svg" -o "$out/VelkTime-$n.png"
+  echo "${out#"$here"/}/VelkTime-$n.png"
 done
 
 # 32-bit colour with alpha at every size; the 256-pixel picture is kept as
 # PNG, as Windows Vista and later read it, or it alone would take 256 KB.
-icotool --create --output="$here/forms/VelkTime.ico" \
-  $(for n in "${ico_sizes[@]}"; do echo "$icons/VelkTime-$n.png"; done) --raw="$icons/VelkTime-256.png"
-echo "forms/VelkTime.ico"
+icotool --create --output="$ico" \
+  $(for n in "${ico_sizes[@]}"; do echo "$out/VelkTime-$n.png"; done) --raw="$out/VelkTime-256.png"
+echo "${ico#"$here"/}"

@@ -14,7 +14,7 @@ packages=(
   dpkg-dev desktop-file-utils appstream lintian dex libgtk-3-bin gir1.2-gtk-3.0 python3-gi xterm
   librsvg2-bin librsvg2-common
   weston sway mutter xwayland grim x11-xserver-utils
-  nsis icoutils osslsigncode openssl
+  nsis icoutils osslsigncode openssl e2fsprogs
   # other desktops the GTK program is tried on: panels, window managers,
   # and the locales below (xterm above is the window typed into)
   tint2 fluxbox xfwm4 xfce4-panel locales
@@ -27,6 +27,9 @@ packages=(
   # GIO's remote-file module, as every GNOME, Cinnamon or MATE desktop has
   # it: the program must not start its daemon nor its threads
   gvfs
+  # the screen reader the accessibility tests listen to, and the speech
+  # service it talks to (its dummy output module, silent through libao)
+  orca speech-dispatcher libao4
 )
 
 # Locales the end-to-end tests run the program in: one with a decimal comma,

@@ -118,10 +118,27 @@ void FormWindow::ControlsCreated() {
         G_GNUC_END_IGNORE_DEPRECATIONS
         g_list_free(chain);
     }
+    EvenGroupCaptions();
+    if (form_.BorderStyle == bsDialog) describing_ = DescribeByLabels(window_, peers_);
     gtk_widget_show_all(content_);
     // show_all maps every control; hidden ones go again.
     for (WidgetPeer* p : peers_)
         if (!p->Control().Showing()) gtk_widget_hide(p->Widget());
+}
+
+void FormWindow::LabelChanged() { ShowDescription(window_, describing_); }
+
+void FormWindow::EvenGroupCaptions() {
+    // The captions of a window's groups are headings side by side: they
+    // share one size, the one the tightest needs, rather than each shrinking
+    // to its own frame (a longer caption would look smaller).
+    std::vector<RadioGroupWidget*> groups;
+    for (WidgetPeer* p : peers_)
+        if (auto* group = dynamic_cast<RadioGroupWidget*>(p)) groups.push_back(group);
+    if (groups.size() < 2) return;
+    double size = groups.front()->CaptionSize();
+    for (RadioGroupWidget* group : groups) size = std::min(size, group->CaptionSize());
+    for (RadioGroupWidget* group : groups) group->ShowCaptionAt(size);
 }
 
 void FormWindow::SetCaption(const std::string& Caption) {
@@ -278,9 +295,11 @@ void FormWindow::OnRealize(GtkWidget*, gpointer Self) { static_cast<FormWindow*>
 void FormWindow::OnActive(GObject*, GParamSpec*, gpointer Self) {
     auto* self = static_cast<FormWindow*>(Self);
     if (self->destroying_) return;
+    bool active = gtk_window_is_active(self->Window());
+    for (WidgetPeer* p : self->peers_) p->WindowActive(active);
     // Leaving counts too: after a box the layer activates again only the
     // window that was active when it opened.
-    if (gtk_window_is_active(self->Window())) native::Activated(&self->form_);
+    if (active) native::Activated(&self->form_);
     else native::Deactivated(self->form_);
 }
 

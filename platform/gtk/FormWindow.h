@@ -45,6 +45,8 @@ public:
     std::unique_ptr<RadioGroupPeer> Create(TRadioGroup& Group) override;
     void NameByHeading(TControl& Control, TLabel& Heading) override;
     void ControlsCreated() override;
+    // The radio groups' captions at one size.
+    void EvenGroupCaptions();
 
     // The application is minimized or restored through its main window.
     void Iconify();
@@ -65,6 +67,8 @@ public:
     bool TakesInput() const;
     // The form's font, which its controls' texts are fitted in.
     const TFont& Font() const;
+    // A label's text changed: what describes the window follows it.
+    void LabelChanged();
 
 private:
     // Realizes the window, once, with what it carries from the start.
@@ -86,6 +90,7 @@ private:
     GtkWidget* default_ = nullptr;
     std::string caption_;
     std::vector<WidgetPeer*> peers_;  // in the order they were made
+    std::vector<WidgetPeer*> describing_;  // the labels that describe a dialog
     std::vector<GtkWidget*> kept_;
     ClickQueue clicks_{*this};
     std::unique_ptr<MenuBar> menu_;  // after clicks_: it takes its clicks back as it goes

@@ -25,6 +25,7 @@ void LabelWidget::ShowCaption(const std::string& Caption) {
     FitText(Widget(), Caption, Px(Layout().Width), window_.Font(), GTK_WIDGET(window_.Window()));
     if (GtkWidget* target = gtk_label_get_mnemonic_widget(GTK_LABEL(Widget())))
         atk_object_set_name(gtk_widget_get_accessible(target), Caption.c_str());
+    window_.LabelChanged();
 }
 
 }  // namespace gtkb

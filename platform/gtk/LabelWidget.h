@@ -13,6 +13,7 @@ public:
     LabelWidget(FormWindow& Window, TLabel& Label);
 
     void SetCaption(const std::string& Caption) override;
+    GtkWidget* HeadingText() const override { return Widget(); }
 
 private:
     void ShowCaption(const std::string& Caption);

@@ -131,8 +131,18 @@ void MessageBoxWindow::Fill(const std::string& Text) {
     gtk_widget_set_size_request(vbox, owner_.Px(180), -1);
     gtk_window_set_default(GTK_WINDOW(box_), ok);
     gtk_window_set_focus(GTK_WINDOW(box_), ok);
-    AtkObject* text = gtk_widget_get_accessible(label);
-    atk_object_add_relationship(gtk_widget_get_accessible(box_), ATK_RELATION_DESCRIBED_BY, text);
+    // A screen reader speaks a window that appears without the focus only
+    // when something in it is a notification: so is the text of a box that
+    // leaves the keyboard where it is, heard as it comes. Switched to, an
+    // alert is read with its plain labels or, having none, with what
+    // describes it: a notification is no plain label, so the box's
+    // described-by link to it gives the text, once. A box that takes the
+    // focus keeps a plain label, which that link would have read twice.
+    if (uninvited_) {
+        AtkObject* text = gtk_widget_get_accessible(label);
+        atk_object_set_role(text, ATK_ROLE_NOTIFICATION);
+        atk_object_add_relationship(gtk_widget_get_accessible(box_), ATK_RELATION_DESCRIBED_BY, text);
+    }
     g_signal_connect(ok, "clicked", G_CALLBACK(OnOk), this);
 }
 
@@ -158,7 +168,12 @@ gboolean MessageBoxWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer Self) {
     return TRUE;
 }
 
-gboolean MessageBoxWindow::OnKey(GtkWidget*, GdkEventKey* Event, gpointer Self) {
+gboolean MessageBoxWindow::OnKey(GtkWidget* Box, GdkEventKey* Event, gpointer Self) {
+    // Only a key given to the box answers it. The box's grab hands it the
+    // keys typed into the program's other windows too, which are disabled
+    // meanwhile: a Space or Return meant for the main window's Reset would
+    // press OK on a reminder the user may never have heard or seen.
+    if (!Event->window || gdk_window_get_toplevel(Event->window) != gtk_widget_get_window(Box)) return TRUE;
     // The box has one button, so Escape answers it as well as Enter does.
     if (Event->keyval == GDK_KEY_Escape) {
         static_cast<MessageBoxWindow*>(Self)->done_ = true;

@@ -25,7 +25,23 @@ ProgressBarWidget::ProgressBarWidget(FormWindow& Window, TProgressBar& Bar)
     gtk_style_context_add_provider(gtk_widget_get_style_context(Widget()), GTK_STYLE_PROVIDER(provider),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(provider);
+    gtk_widget_set_can_focus(Widget(), TRUE);
+    // Made before its window was ever active.
+    WindowActive(false);
     ShowFraction();
+}
+
+void ProgressBarWidget::WindowActive(bool Active) {
+    // A screen reader speaks a bar's changes wherever the user is (another
+    // program's window gives it no events, so it still counts this one as
+    // the user's): every few seconds, for as long as the program runs,
+    // minimized or not. Its value changes are told only while its window is
+    // active; held back, they come as one when the user returns. The bar is
+    // drawn at every change all the same.
+    if (Active == !quiet_) return;
+    quiet_ = !Active;
+    if (quiet_) g_object_freeze_notify(G_OBJECT(Widget()));
+    else g_object_thaw_notify(G_OBJECT(Widget()));
 }
 
 void ProgressBarWidget::SetRange(int Min, int Max) {

@@ -78,8 +78,12 @@ void RadioGroupWidget::SetCaption(const std::string& Caption) {
 
 void RadioGroupWidget::ShowCaption(const std::string& Caption) {
     gtk_label_set_text(GTK_LABEL(text_), Caption.c_str());
-    FitText(text_, Caption, Px(Layout().Width) - Px(FrameChrome), window_.Font(), GTK_WIDGET(window_.Window()));
+    captionSize_ =
+        FittingSize(Caption, Px(Layout().Width) - Px(FrameChrome), window_.Font(), GTK_WIDGET(window_.Window()));
+    ShowCaptionAt(captionSize_);
 }
+
+void RadioGroupWidget::ShowCaptionAt(double Size) { ShowAtSize(text_, Size, window_.Font()); }
 
 void RadioGroupWidget::SetItemIndex(int Index) {
     if (Index == shown_) return;

@@ -20,6 +20,10 @@ public:
     void SetItemIndex(int Index) override;
     // The "none" radio stays hidden when the window shows everything.
     GtkWidget* NoRadio() const { return noRadio_; }
+    // The size in pixels the caption needs to fit its frame, and showing it
+    // at a size (see FormWindow::ControlsCreated).
+    double CaptionSize() const { return captionSize_; }
+    void ShowCaptionAt(double Size);
 
 private:
     void ShowCaption(const std::string& Caption);
@@ -30,6 +34,7 @@ private:
     GtkWidget* text_;
     GtkWidget* noRadio_;
     std::vector<GtkWidget*> radios_;
+    double captionSize_ = 0;
     int shown_ = -2;
     bool updating_ = false;  // set while the layer's index is shown, so it does not echo back
 };

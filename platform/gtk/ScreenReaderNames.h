@@ -1,6 +1,10 @@
 #ifndef PLATFORM_GTK_SCREENREADERNAMES_H
 #define PLATFORM_GTK_SCREENREADERNAMES_H
 
+#include <vector>
+
+#include <gtk/gtk.h>
+
 namespace gtkb {
 
 class WidgetPeer;
@@ -8,6 +12,12 @@ class WidgetPeer;
 // Names Target, for a screen reader, by the label that heads it (the layer
 // says which). LabelWidget keeps the name when the label's text changes.
 void NameByHeading(WidgetPeer& Target, WidgetPeer& Label);
+
+// Describes a dialog's Window, for a screen reader, by its labels that head
+// no control, and answers them in reading order (none: no description).
+std::vector<WidgetPeer*> DescribeByLabels(GtkWidget* Window, const std::vector<WidgetPeer*>& Peers);
+// Gives Window the description those labels make, as the screen shows them.
+void ShowDescription(GtkWidget* Window, const std::vector<WidgetPeer*>& Labels);
 
 }  // namespace gtkb
 

@@ -11,6 +11,10 @@ constexpr double SmallestFont = 0.6;  // of the layout's size, when shrinking to
 }  // namespace
 
 void FitText(GtkWidget* Label, const std::string& Text, int Width, const TFont& Font, GtkWidget* Window) {
+    ShowAtSize(Label, FittingSize(Text, Width, Font, Window), Font);
+}
+
+double FittingSize(const std::string& Text, int Width, const TFont& Font, GtkWidget* Window) {
     double px = Gtk().Fonts().Pixels(Font);
     PangoFontDescription* font = pango_font_description_new();
     pango_font_description_set_family(font, Gtk().Fonts().Families(Font).c_str());
@@ -27,8 +31,13 @@ void FitText(GtkWidget* Label, const std::string& Text, int Width, const TFont& 
     }
     g_object_unref(layout);
     pango_font_description_free(font);
+    return size;
+}
+
+void ShowAtSize(GtkWidget* Label, double Size, const TFont& Font) {
     PangoAttrList* attrs = pango_attr_list_new();
-    if (size < px) pango_attr_list_insert(attrs, pango_attr_size_new_absolute(static_cast<int>(size * PANGO_SCALE)));
+    if (Size < Gtk().Fonts().Pixels(Font))
+        pango_attr_list_insert(attrs, pango_attr_size_new_absolute(static_cast<int>(Size * PANGO_SCALE)));
     gtk_label_set_attributes(GTK_LABEL(Label), attrs);
     pango_attr_list_unref(attrs);
 }

@@ -14,6 +14,11 @@ namespace gtkb {
 // wider. It never goes below a readable share of the layout's size.
 void FitText(GtkWidget* Label, const std::string& Text, int Width, const TFont& Font, GtkWidget* Window);
 
+// The two halves of FitText: the size in pixels at which Text fits, and
+// showing Label at a size (the layout's own when Size is not below it).
+double FittingSize(const std::string& Text, int Width, const TFont& Font, GtkWidget* Window);
+void ShowAtSize(GtkWidget* Label, double Size, const TFont& Font);
+
 }  // namespace gtkb
 
 #endif

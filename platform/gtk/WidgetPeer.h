@@ -40,6 +40,11 @@ public:
     // Puts the widget at the control's place again: the panel it is drawn
     // on has moved.
     void PlaceAgain();
+    // A label's text, which names or describes other things for a screen
+    // reader; null for every other control.
+    virtual GtkWidget* HeadingText() const { return nullptr; }
+    // Its window became active or stopped being active.
+    virtual void WindowActive(bool) {}
 
 protected:
     // Makes this peer one drawn on its parent: its widget is kept for the

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "About.h"
 #include "Intervals.h"
 #include "SimFixture.h"
@@ -176,22 +178,35 @@ TEST_F(IntervalsDialogTest, AReminderWhileTheDialogIsOpenDisablesItUntilDismisse
     EXPECT_EQ(Stored("RBInterval"), sim::RegValue::Dw(2400));
 }
 
-TEST_F(IntervalsDialogTest, AFailedSaveIsShownTheDialogClosesAndTheNewIntervalsStay) {
+// A save fails at its first write, or, in a store that commits a save when
+// its key closes (the Linux key file), as the key closes after both writes
+// went through. Either way the user sees the same box.
+struct SaveFailure {
+    const char* Name;
+    bool sim::SimRegistry::*Fails;
+    std::optional<std::uint32_t> StoredMP;  // what the failed save left, where the fake store can tell
+};
+inline void PrintTo(const SaveFailure& p, std::ostream* os) { *os << p.Name; }
+
+class IntervalsSaveFailureTest : public IntervalsDialogTest, public ::testing::WithParamInterface<SaveFailure> {};
+
+TEST_P(IntervalsSaveFailureTest, IsShownTheDialogClosesAndTheNewIntervalsStay) {
     Seed(180, 1800);
     Start();
     OpenIntervals(10 * Second, [this](TIntervalsDlg& d) {
-        sim.Registry().WritesFail = true;
+        sim.Registry().*GetParam().Fails = true;
         ChooseAndConfirm(d, 2, 2);
     });
     Ticks(13);
-    ASSERT_EQ(sim.Boxes().size(), 1u);
-    EXPECT_EQ(sim.Boxes()[0].Text, "Failed to set data for 'MPInterval'");
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{"Failed to set data for 'MPInterval'"});
     EXPECT_EQ(sim.Boxes()[0].Caption, "VelkTime");
     EXPECT_EQ(sim.Boxes()[0].Flags, MB_OK | MB_ICONSTOP);
     EXPECT_EQ(sim.Boxes()[0].DisabledWindows, (std::vector<std::string>{"IntervalsDlg", "Main"}));
     ASSERT_EQ(sim.Modals().size(), 1u);
     EXPECT_EQ(sim.Modals()[0].ClosedAt, 10 * Second + Second / 2);
-    EXPECT_EQ(Stored("MPInterval"), sim::RegValue::Dw(180));
+    if (GetParam().StoredMP) {
+        EXPECT_EQ(Stored("MPInterval"), sim::RegValue::Dw(*GetParam().StoredMP));
+    }
     EXPECT_EQ(Main->MPInterval, 300);
     EXPECT_EQ(Main->RBInterval, 3000);
     EXPECT_EQ(Main->MPCount, 3);  // restarted at 10.5 s and counting on
@@ -200,25 +215,10 @@ TEST_F(IntervalsDialogTest, AFailedSaveIsShownTheDialogClosesAndTheNewIntervalsS
     EXPECT_TRUE(sim.IsEnabled(Main));
 }
 
-TEST_F(IntervalsDialogTest, ASaveThatFailsAsTheKeyClosesIsShownLikeAFailedWrite) {
-    // A store that commits a save when its key closes (the Linux key file)
-    // can fail there, after both writes went through.
-    Seed(180, 1800);
-    Start();
-    OpenIntervals(10 * Second, [this](TIntervalsDlg& d) {
-        sim.Registry().ClosesFail = true;
-        ChooseAndConfirm(d, 2, 2);
-    });
-    Ticks(13);
-    ASSERT_EQ(BoxTexts(), std::vector<std::string>{"Failed to set data for 'MPInterval'"});
-    EXPECT_EQ(sim.Boxes()[0].Caption, "VelkTime");
-    EXPECT_EQ(sim.Boxes()[0].Flags, MB_OK | MB_ICONSTOP);
-    ASSERT_EQ(sim.Modals().size(), 1u);
-    EXPECT_EQ(sim.Modals()[0].ClosedAt, 10 * Second + Second / 2);
-    EXPECT_EQ(Main->MPInterval, 300);
-    EXPECT_EQ(Main->RBInterval, 3000);
-    EXPECT_TRUE(sim.IsEnabled(Main));
-}
+INSTANTIATE_TEST_SUITE_P(Dialog, IntervalsSaveFailureTest,
+                         ::testing::Values(SaveFailure{"AtTheFirstWrite", &sim::SimRegistry::WritesFail, 180},
+                                           SaveFailure{"AsTheKeyCloses", &sim::SimRegistry::ClosesFail, {}}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 class AboutBoxTest : public SimTest {};
 

@@ -246,7 +246,8 @@ class A11y:
         return "\n".join(lines) + "\n"
 
     def texts(self, node):
-        return [n.get_name() for n in self.walk(node) if n.get_role_name() == "label"]
+        # A reminder's text is a notification, so that it is spoken as it comes.
+        return [n.get_name() for n in self.walk(node) if n.get_role_name() in ("label", "notification")]
 
 
 # Scenarios ---------------------------------------------------------------
@@ -458,6 +459,16 @@ def scenario_intervals(s, program):
     check(not s.a11y.has(reset, "SENSITIVE"), "the main window takes input while the dialog is open")
     items = ["3", "4", "5", "6", "30", "40", "50", "60"]
     check(checked(s, p.pid, items, dlg) == ["3", "30"], "the dialog shows %s" % checked(s, p.pid, items, dlg))
+    # Both group captions at one size: the words they share, " (mins)",
+    # take the same room in each.
+    shared = {}
+    for caption in ("Micro-pause (mins)", "Rest break (mins)"):
+        label = s.a11y.one(p.pid, "label", caption, within=dlg)
+        check(label, "no caption %s" % caption)
+        start = caption.index(" (mins)")
+        e = label.get_text_iface().get_range_extents(start, len(caption), s.a11y.Atspi.CoordType.WINDOW)
+        shared[caption] = (e.width, e.height)
+    check(len(set(shared.values())) == 1, "the group captions differ in size: %s" % shared)
     s.a11y.press(s.a11y.one(p.pid, "radio button", "5", within=dlg))
     s.a11y.press(s.a11y.one(p.pid, "radio button", "50", within=dlg))
     s.a11y.press(s.a11y.one(p.pid, "push button", "OK", within=dlg))

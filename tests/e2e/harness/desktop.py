@@ -8,12 +8,16 @@ ends. Logs and screenshots go to the test's out/ folder and stay there.
     with Desktop(out, desktop="openbox", bus=True, a11y=True) as d:
         p = d.spawn("program", [path])
         d.screenshot("main-window.png")
+
+With orca=True a screen reader listens too (Orca, speaking to a private
+speech-dispatcher that makes no sound); d.speech() is what it has said.
 """
 
 import contextlib
 import os
 import re
 import select
+import shlex
 import shutil
 import signal
 import subprocess
@@ -29,6 +33,9 @@ GRACE = 3.0  # between SIGTERM and SIGKILL
 ROOT_PREFIX = "velk-desktop-"
 # The accessibility bindings are Debian's, for Debian's own python.
 DEBIAN_PYTHON = "/usr/bin/python3"
+HERE = os.path.dirname(os.path.abspath(__file__))
+# What Orca would say, one line of its debug output per utterance.
+SPEECH_LINE = re.compile(r"SPEECH OUTPUT: '(.*)'(\{.*\})?\s*$")
 
 # What the caller's environment says about its own desktop, session and
 # language never reaches the private one.
@@ -170,18 +177,22 @@ class Child:
     proc: subprocess.Popen
     argv: list
     log: object = None
+    # A process it started in a session of its own (a terminal's child),
+    # as (pid, process_mark): its group is stopped with it.
+    session: tuple = None
 
 
 class Desktop:
     def __init__(self, out, desktop="openbox", bus=False, a11y=False, locale=None, screen="1024x768x24",
-                 env=None, clean_out=False, x_wrapper=()):
+                 env=None, clean_out=False, x_wrapper=(), orca=False):
         if desktop not in DESKTOPS:
             raise DesktopError("no desktop %r; known: %s" % (desktop, ", ".join(sorted(DESKTOPS))))
         self.kind = DESKTOPS[desktop]
         self.name = desktop
         self.out = os.path.abspath(out)
-        self.bus = bus or a11y or self.kind.bus
-        self.a11y = a11y
+        self.orca = orca
+        self.a11y = a11y or orca
+        self.bus = bus or self.a11y or self.kind.bus
         self.locale = locale
         self.screen = screen
         # A command the X server runs under, as its child (e.g. strace,
@@ -245,6 +256,8 @@ class Desktop:
             self._start_part(part)
         if self.a11y:
             self._wake_a11y()
+        if self.orca:
+            self._start_orca()
         self.log("ready")
 
     def stop(self):
@@ -351,6 +364,53 @@ class Desktop:
             raise DesktopError("the accessibility bus did not start: %s" % r.stderr.strip())
         self.log("accessibility bus ready")
 
+    def _start_orca(self):
+        home, config = self.env["HOME"], self.env["XDG_CONFIG_HOME"]
+        # Speech that goes nowhere: the dummy module plays through libao,
+        # whose null driver needs no sound card. Without it the module fails
+        # and Orca starts a speech-dispatcher of its own.
+        with open(os.path.join(home, ".libao"), "w") as f:
+            f.write("default_driver=null\n")
+        speechd = os.path.join(config, "speech-dispatcher")
+        os.makedirs(speechd, mode=0o700, exist_ok=True)
+        with open(os.path.join(speechd, "speechd.conf"), "w") as f:
+            f.write('DisableAutoSpawn\nAddModule "dummy" "sd_dummy" ""\nDefaultModule dummy\n'
+                    'AudioOutputMethod "libao"\nLogDir "%s"\n' % self.out)
+        socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
+        self.spawn("speechd", ["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", speechd])
+        if not poll(lambda: os.path.exists(socket)):
+            raise DesktopError("speech-dispatcher did not make its socket within %.0f s" % TIMEOUT)
+        self.log("speech-dispatcher ready")
+        # Orca writes its debug output block by block to a file, line by
+        # line to a terminal: script(1) gives it one and keeps what it wrote.
+        # Its name is its own (orca_named.py says why), per desktop.
+        self._orca_log = os.path.join(self.out, "orca.log")
+        name = "orca-" + os.path.basename(self.root)[len(ROOT_PREFIX):][:9]
+        orca = [DEBIAN_PYTHON, os.path.join(HERE, "orca_named.py"), name, "--debug-file=/dev/stdout"]
+        env = dict(self.env, GSETTINGS_BACKEND="memory")
+        p = self.spawn("orca", ["script", "-qfe", "-c", shlex.join(orca), self._orca_log],
+                       env=env, log=False)
+        child = poll(lambda: children_of(p.pid))
+        if not child:
+            raise DesktopError("script(1) did not start Orca")
+        with self._lock:
+            for c in self.children:
+                if c.proc is p:
+                    c.session = (child[0], process_mark(child[0]))
+        # Ready once it has said it is on.
+        if not poll(lambda: self.speech()):
+            raise DesktopError("Orca said nothing within %.0f s" % TIMEOUT)
+        self.log("orca ready")
+
+    def speech(self):
+        """Everything Orca has said so far, one utterance a line."""
+        try:
+            with open(self._orca_log, errors="replace") as f:
+                lines = f.read().splitlines()
+        except OSError:
+            return []
+        return [m.group(1) for m in map(SPEECH_LINE.search, (l.replace("\r", "") for l in lines)) if m]
+
     def _read_line(self, fd, what):
         data = b""
         end = time.monotonic() + TIMEOUT
@@ -400,6 +460,8 @@ class Desktop:
             self._stop_child(c)
 
     def _stop_child(self, child):
+        if child.session:
+            self._stop_session(child)
         p = child.proc
         pgid = p.pid  # start_new_session made it the leader of its group
         if p.poll() is None:
@@ -426,6 +488,22 @@ class Desktop:
         if child.log:
             child.log.close()
         self.log("%s %s (pid %d), status %s" % (how, child.name, p.pid, p.returncode))
+
+    def _stop_session(self, child):
+        # Its own session and group: SIGTERM, and SIGKILL for the whole group
+        # after the grace period (Orca has been seen to ignore SIGTERM).
+        pid, mark = child.session
+        try:
+            if process_mark(pid) != mark:
+                return  # ended, and the id may be another's now
+        except OSError:
+            return
+        self._signal_group(pid, signal.SIGTERM)
+        poll(lambda: not group_members(pid), GRACE)
+        if group_members(pid):
+            self._signal_group(pid, signal.SIGKILL)
+            poll(lambda: not group_members(pid), GRACE)
+        self.log("stopped the session of %s (pid %d)" % (child.name, pid))
 
     @staticmethod
     def _signal_group(pgid, sig):
@@ -565,6 +643,15 @@ def remove_abandoned():
             alive = False
         if not alive:
             shutil.rmtree(folder, ignore_errors=True)
+
+
+def children_of(pid):
+    """Ids of a process's children."""
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            return [int(c) for c in f.read().split()]
+    except OSError:
+        return []
 
 
 def group_members(pgid):

@@ -169,6 +169,20 @@ class DesktopTest(unittest.TestCase):
                        "/org/freedesktop/DBus", "org.freedesktop.DBus.GetId"])
             self.assertEqual(r.returncode, 0, r.stderr)
 
+    @unittest.skipUnless(shutil.which("orca") and shutil.which("speech-dispatcher"), "no screen reader")
+    def test_screen_readers_side_by_side(self):
+        # Two at once: each under a name of its own, or the second would
+        # refuse to start beside the first; each is heard, and stopped with
+        # its desktop (it runs in a session of its own, under script(1)).
+        with Desktop(os.path.join(self.out(), "a"), a11y=True, orca=True, clean_out=True) as a, \
+                Desktop(os.path.join(self.out(), "b"), a11y=True, orca=True, clean_out=True) as b:
+            readers = [c.session[0] for d in (a, b) for c in d.children if c.session]
+            self.assertEqual(len(readers), 2)
+            for d in (a, b):
+                self.assertIn("Screen reader on.", d.speech())
+        for pid in readers:
+            self.assertTrue(wait_gone(pid), "the screen reader %d outlived its desktop" % pid)
+
     def test_refuses_what_it_cannot_give(self):
         with self.assertRaises(DesktopError):
             Desktop(self.out(), desktop="no-such-desktop")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The .exe must run on a bare Windows: a 32-bit GUI program whose imports are
 # Windows' own DLLs only (the C++ runtime linked in), with its icon, version
-# and manifest compiled in.
+# and manifest compiled in. It ships stripped: its symbols and debug
+# information are in VelkTime.exe.debug beside it, which it names.
 #   check-exe.sh VelkTime.exe OBJDUMP NM WINDRES   (the i686-w64-mingw32 tools)
 set -euo pipefail
 exe=$1 objdump=$2 nm=$3 windres=$4
@@ -17,8 +18,30 @@ echo "file: $kind"
 
 headers=$("$objdump" -p "$exe")
 grep -Eq '^Subsystem[[:space:]]+00000002' <<<"$headers" || bad "subsystem is not Windows GUI"
-# The GUI runtime's start-up, which calls WinMain, is the entry point.
-symbols=$("$nm" "$exe")
+# Stripped: no debug sections, no symbols; the debug file it names is the
+# one beside it (the name and the CRC-32 of its bytes, as debuggers check).
+sections=$("$objdump" -h "$exe")
+debug_sections=$(awk '$2 ~ /^\.(debug|zdebug)/ { print $2 }' <<<"$sections" | paste -sd ' ')
+[ -z "$debug_sections" ] || bad "the shipped .exe has debug sections: $debug_sections"
+[ -z "$("$nm" "$exe" 2>/dev/null)" ] || bad "the shipped .exe has a symbol table"
+debug=$exe.debug
+[ -f "$debug" ] || bad "no $(basename "$debug") beside the .exe"
+link=$("$objdump" -s -j .gnu_debuglink "$exe" 2>/dev/null | awk '/^ [0-9a-f]+ / { for (i = 2; i <= 5; i++) if ($i ~ /^[0-9a-f]+$/) printf "%s", $i }' || true)
+python3 - "$link" "$debug" <<'PY' || bad "the .exe's .gnu_debuglink does not name $(basename "$debug") with its CRC"
+import binascii, os, struct, sys, zlib
+raw = binascii.unhexlify(sys.argv[1])
+name, rest = raw.split(b"\0", 1)
+crc = struct.unpack("<I", raw[(len(name) + 4) // 4 * 4:][:4])[0]
+with open(sys.argv[2], "rb") as f:
+    ok = name.decode() == os.path.basename(sys.argv[2]) and crc == zlib.crc32(f.read())
+print("debug link: %s, CRC %08x%s" % (name.decode(), crc, "" if ok else " (does not match)"))
+sys.exit(0 if ok else 1)
+PY
+echo "shipped .exe: $(stat -c %s "$exe") bytes, debug file: $(stat -c %s "$debug") bytes"
+
+# The GUI runtime's start-up, which calls WinMain, is the entry point (the
+# symbols are those of the debug file, at the same addresses).
+symbols=$("$nm" "$debug")
 grep -Eq ' T _WinMain@16$' <<<"$symbols" || bad "no WinMain"
 base=$(awk '$1 == "ImageBase" { print $2 }' <<<"$headers")
 entry=$(awk '$1 == "AddressOfEntryPoint" { print $2 }' <<<"$headers")

@@ -32,6 +32,9 @@ for line in "FILEVERSION $major, $minor, 0, 0" "PRODUCTVERSION $major, $minor, 0
     "VALUE \"FileDescription\", \"$VELK_NAME $VELK_VERSION Setup\""; do
     grep -qF "$line" <<<"$resources" || bad "no resource line: $line"
 done
+# Nothing for a debugger in what ships (the .exe inside is checked below).
+debug_sections=$("$objdump" -h "$setup" | awk '$2 ~ /^\.(debug|zdebug)/ { print $2 }' | paste -sd ' ')
+[ -z "$debug_sections" ] || bad "the installer has debug sections: $debug_sections"
 echo "installer: $(stat -c %s "$setup") bytes"
 
 # The zip: the program as built and a text on running it, nothing else.

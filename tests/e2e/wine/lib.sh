@@ -42,6 +42,8 @@ cleanup() {
         wineserver -k 2>/dev/null
         wineserver -w 2>/dev/null
     fi
+    # What a scenario made that rm cannot take away (a folder made read-only).
+    declare -F scenario_cleanup >/dev/null && scenario_cleanup
     # The prefix is large and rebuilt for every run; the screenshots stay.
     rm -rf "$work"
     exit "$rc"

@@ -15,8 +15,9 @@
 //   Inspect close WINDOW                   posts WM_CLOSE
 //   Inspect quit WINDOW                    posts WM_QUIT to the window's thread
 //   Inspect syscommand WINDOW minimize|restore
-//   Inspect dpichanged WINDOW FROM TO      sends WM_DPICHANGED as Windows does when the
-//                                          window moves to a monitor of TO dpi from one of FROM
+//   Inspect dpichanged WINDOW FROM TO DX DY  sends WM_DPICHANGED as Windows does when the
+//                                          window moves to a monitor of TO dpi from one of FROM,
+//                                          suggesting a place DX, DY pixels away
 //
 // WINDOW is a window title, or CLASS::TITLE. Exit 0 on success, 1 when the
 // window or control is not there (or not in time), 2 on a usage error.
@@ -259,15 +260,17 @@ int ChooseMenu(HWND Window, const std::vector<std::string>& Path) {
 }
 
 // Windows' own suggestion for a window that moves to a monitor of another
-// resolution: the same top-left corner, the whole window scaled. Sent, as
+// resolution: the whole window scaled, its top-left corner where it lands
+// on that monitor (moved by Dx, Dy). Sent, as
 // Windows sends it, so the window has laid itself out when this returns.
 // Wine hands this message's pointer to the other process as it is, so the
 // rectangle is written into that process's memory.
-int DpiChanged(HWND Window, int From, int To) {
+int DpiChanged(HWND Window, int From, int To, int Dx, int Dy) {
     if (From <= 0 || To <= 0) return 2;
     RECT r{};
     if (!GetWindowRect(Window, &r)) return 1;
-    RECT suggested{r.left, r.top, r.left + MulDiv(r.right - r.left, To, From), r.top + MulDiv(r.bottom - r.top, To, From)};
+    RECT suggested{r.left + Dx, r.top + Dy, r.left + Dx + MulDiv(r.right - r.left, To, From),
+                   r.top + Dy + MulDiv(r.bottom - r.top, To, From)};
     DWORD pid = 0;
     GetWindowThreadProcessId(Window, &pid);
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
@@ -392,6 +395,8 @@ int main(int argc, char** argv) {
         if (!sc) return Usage();
         return PostMessageW(h, WM_SYSCOMMAND, sc, 0) ? 0 : 1;
     }
-    if (cmd == "dpichanged" && need(3)) return DpiChanged(h, std::atoi(a[2].c_str()), std::atoi(a[3].c_str()));
+    if (cmd == "dpichanged" && need(5))
+        return DpiChanged(h, std::atoi(a[2].c_str()), std::atoi(a[3].c_str()), std::atoi(a[4].c_str()),
+                          std::atoi(a[5].c_str()));
     return Usage();
 }

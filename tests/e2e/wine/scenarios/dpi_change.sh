@@ -77,23 +77,22 @@ check() {
     [ "$differ" = 0 ] || fail "$differ pixels of $1 moved to $3 dpi differ from a start there"
     log "$1 at $3 dpi as at a start there"
 }
+place() { window_line "$1" | sed 's/.* x=\(-*[0-9]*\) y=\(-*[0-9]*\) .*/\1 \2/'; }
 start_at 96
-before=$(window_line "Velk Timer")
-inspect dpichanged "Velk Timer" 96 144 || fail "WM_DPICHANGED did not reach the main window"
-after=$(window_line "Velk Timer")
-# It took the suggested top-left corner: it stayed where it was.
-read -r x0 y0 < <(sed 's/.* x=\(-*[0-9]*\) y=\(-*[0-9]*\) .*/\1 \2/' <<<"$before")
-read -r x1 y1 < <(sed 's/.* x=\(-*[0-9]*\) y=\(-*[0-9]*\) .*/\1 \2/' <<<"$after")
-[ "$x0 $y0" = "$x1 $y1" ] || fail "the main window moved from $x0,$y0 to $x1,$y1"
+read -r x0 y0 < <(place "Velk Timer")
+# Windows suggests the place where the window lands on the other monitor.
+inspect dpichanged "Velk Timer" 96 144 -100 -50 || fail "WM_DPICHANGED did not reach the main window"
+read -r x1 y1 < <(place "Velk Timer")
+[ "$x1 $y1" = "$((x0 - 100)) $((y0 - 50))" ] || fail "the main window went to $x1,$y1 from $x0,$y0, not where suggested"
 check "Velk Timer" main 144
-inspect dpichanged "Velk Timer" 144 192 || fail "WM_DPICHANGED did not reach the main window"
+inspect dpichanged "Velk Timer" 144 192 0 0 || fail "WM_DPICHANGED did not reach the main window"
 check "Velk Timer" main 192
 for dialog in "Intervals &Settings &Intervals Cancel" "About &Help &About OK"; do
     read -r title top item button <<<"$dialog"
     open_dialog "$title" "$top" "$item"
-    inspect dpichanged "$title" 96 144 || fail "WM_DPICHANGED did not reach $title"
+    inspect dpichanged "$title" 96 144 0 0 || fail "WM_DPICHANGED did not reach $title"
     check "$title" "$title" 144
-    inspect dpichanged "$title" 144 192 || fail "WM_DPICHANGED did not reach $title"
+    inspect dpichanged "$title" 144 192 0 0 || fail "WM_DPICHANGED did not reach $title"
     check "$title" "$title" 192
     close_dialog "$title" "$button"
 done

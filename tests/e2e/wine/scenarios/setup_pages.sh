@@ -23,9 +23,14 @@ page() {
     shot "$3"
 }
 
+# The line of a page that says what the install takes: shown to the
+# installer's user, while the uninstaller's page has none (it takes nothing).
+space_line() { inspect show "$1" | grep -F ' text="Space required' | grep -F ' visible=1 ' || true; }
+
 wine "$VELK_SETUP" &
 setup_pid=$!
 page "$setup_win" "Choose Components" components
+[ -n "$(space_line "$setup_win")" ] || fail "the installer's components page does not say the space it takes"
 page_next() { inspect click "$1" "$2" || fail "no button $2"; }
 page_next "$setup_win" "Next >"
 page "$setup_win" "Choose Install Location" folder
@@ -75,6 +80,7 @@ wine "$dir/Uninstall.exe" || fail "the uninstaller did not start"
 page "$uninst_win" "Uninstall VelkTime" confirm
 page_next "$uninst_win" "Next >"
 page "$uninst_win" "Choose Components" un-components
+[ -z "$(space_line "$uninst_win")" ] || fail "the uninstaller's components page shows: $(space_line "$uninst_win")"
 expect_control "$uninst_win" "Uninstall" enabled 1
 xid=$(x_window "VelkTime Uninstall ")
 [ -n "$xid" ] || fail "no X window for the uninstaller"

@@ -77,3 +77,31 @@ expect_exit 20
 run_setup /S
 [ -f "$lnk" ] || fail "the installer did not go through once the copy had ended"
 [ -z "$(velk_pids)" ] || fail "VelkTime was started, though none ran: $(velk_pids | paste -sd ' ')"
+
+# The same clicked through: after its wait the installer asks the user to
+# answer the reminder, in those words; once the reminder's OK is pressed,
+# Retry goes on with the install, and the closed copy runs again, the new one.
+wine "$win_exe" &
+prog_pid=$!
+inspect wait "#32770::VelkTime" 30000 >/dev/null || fail "no reminder box"
+setup_win="#32770::VelkTime Setup "
+wine "$VELK_SETUP" &
+setup_pid=$!
+inspect waittext "$setup_win" "Choose Components" 30000 >/dev/null || fail "no components page"
+inspect click "$setup_win" "Next >" || fail "no Next button"
+inspect waittext "$setup_win" "Choose Install Location" 30000 >/dev/null || fail "no folder page"
+inspect click "$setup_win" "Install" || fail "no Install button"
+advice=$'VelkTime is still running: it closes once its reminder is answered.\r\n\r\nPress OK on the VelkTime reminder, then choose Retry.'
+inspect waittext "#32770::VelkTime Setup" "$advice" 40000 >/dev/null ||
+    fail "the installer's box does not say to press OK on the reminder: $(inspect show '#32770::VelkTime Setup')"
+shot press-ok-then-retry
+inspect click "#32770::VelkTime" OK || fail "no OK in the reminder box"
+expect_exit 20
+inspect click "#32770::VelkTime Setup" Retry || fail "no Retry in the installer's box"
+inspect waittext "$setup_win" "Completing VelkTime Setup" 30000 >/dev/null || fail "Retry did not go on with the install"
+prog_pid=$(velk_pids)
+[ -n "$prog_pid" ] || fail "the closed VelkTime was not started again"
+inspect click "$setup_win" "Finish" || fail "no Finish button"
+poll 30 sh -c "! kill -0 $setup_pid 2>/dev/null" || fail "the installer did not end"
+wait "$setup_pid" || fail "the installer ended with status $?"
+log "the installer asked for the reminder's OK and went on after Retry"
