@@ -78,15 +78,7 @@ void MessageBoxWindow::Place(const std::string& Caption, bool OfProgram) {
     // own windows are disabled while it is open all the same.
     uninvited_ = (flags_ & MB_SYSTEMMODAL) && !DisplayBackend::Wayland();
     gtk_window_set_modal(window, !uninvited_);
-    if (uninvited_) {
-        gtk_window_set_focus_on_map(window, FALSE);
-        // Takes no input at first (see FocusableAfterMs), and the keys at a
-        // click.
-        gtk_window_set_accept_focus(window, FALSE);
-        g_signal_connect(box_, "map-event", G_CALLBACK(OnMapped), this);
-        g_signal_connect(box_, "button-press-event", G_CALLBACK(OnClicked), this);
-        g_signal_connect(box_, "notify::is-active", G_CALLBACK(OnActive), nullptr);
-    }
+    if (uninvited_) LeaveTheKeyboard();
     // An invited box belongs to the program's windows, so that it cannot
     // slip behind the disabled main window: transient for their group
     // (WM_TRANSIENT_FOR the root window), which window managers keep above
@@ -102,6 +94,17 @@ void MessageBoxWindow::Place(const std::string& Caption, bool OfProgram) {
     // that panels and docks draw the one they need without scaling.
     gtk_widget_realize(box_);
     WindowIcon::Give(box_);
+}
+
+void MessageBoxWindow::LeaveTheKeyboard() {
+    GtkWindow* window = GTK_WINDOW(box_);
+    gtk_window_set_focus_on_map(window, FALSE);
+    // Takes no input at first (see FocusableAfterMs), and the keys at a
+    // click.
+    gtk_window_set_accept_focus(window, FALSE);
+    g_signal_connect(box_, "map-event", G_CALLBACK(OnMapped), this);
+    g_signal_connect(box_, "button-press-event", G_CALLBACK(OnClicked), this);
+    g_signal_connect(box_, "notify::is-active", G_CALLBACK(OnActive), nullptr);
 }
 
 void MessageBoxWindow::Fill(const std::string& Text) {
@@ -131,6 +134,11 @@ void MessageBoxWindow::Fill(const std::string& Text) {
     gtk_widget_set_size_request(vbox, owner_.Px(180), -1);
     gtk_window_set_default(GTK_WINDOW(box_), ok);
     gtk_window_set_focus(GTK_WINDOW(box_), ok);
+    if (uninvited_) Announce(label);
+    g_signal_connect(ok, "clicked", G_CALLBACK(OnOk), this);
+}
+
+void MessageBoxWindow::Announce(GtkWidget* Label) {
     // A screen reader speaks a window that appears without the focus only
     // when something in it is a notification: so is the text of a box that
     // leaves the keyboard where it is, heard as it comes. Switched to, an
@@ -138,12 +146,9 @@ void MessageBoxWindow::Fill(const std::string& Text) {
     // describes it: a notification is no plain label, so the box's
     // described-by link to it gives the text, once. A box that takes the
     // focus keeps a plain label, which that link would have read twice.
-    if (uninvited_) {
-        AtkObject* text = gtk_widget_get_accessible(label);
-        atk_object_set_role(text, ATK_ROLE_NOTIFICATION);
-        atk_object_add_relationship(gtk_widget_get_accessible(box_), ATK_RELATION_DESCRIBED_BY, text);
-    }
-    g_signal_connect(ok, "clicked", G_CALLBACK(OnOk), this);
+    AtkObject* text = gtk_widget_get_accessible(Label);
+    atk_object_set_role(text, ATK_ROLE_NOTIFICATION);
+    atk_object_add_relationship(gtk_widget_get_accessible(box_), ATK_RELATION_DESCRIBED_BY, text);
 }
 
 void MessageBoxWindow::Run() {

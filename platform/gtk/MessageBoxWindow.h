@@ -27,6 +27,10 @@ public:
     void Run();
 
 private:
+    // A box that comes uninvited takes no keys until the user goes to it.
+    void LeaveTheKeyboard();
+    // Its text is read out as it comes, not only when switched to.
+    void Announce(GtkWidget* Label);
     static void OnOk(GtkWidget*, gpointer Self);
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer Self);
     static gboolean OnKey(GtkWidget*, GdkEventKey* Event, gpointer Self);
