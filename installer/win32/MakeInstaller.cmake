@@ -1,19 +1,27 @@
-# Makes the installer with makensis, signed when a certificate is given:
+# Makes the uninstaller or the installer with makensis, signed when a
+# certificate is given:
+#   cmake -DMAKENSIS=makensis -DSCRIPT=Uninstall.nsi -DIDENTITY=Identity.nsh
+#         -DICON=VelkTime.ico -DOUTFILE=Uninstall.exe [signing] -P MakeInstaller.cmake
 #   cmake -DMAKENSIS=makensis -DSCRIPT=VelkTime.nsi -DIDENTITY=Identity.nsh
-#         -DEXE=VelkTime.exe -DICON=VelkTime.ico -DOUTFILE=setup.exe
-#         [-DVELK_SIGN_PFX=... and the other settings of cmake/Sign.cmake]
-#         -P MakeInstaller.cmake
-# The build runs it, and so does the test of a signed build, on the files
-# the build made. With a certificate, makensis signs the uninstaller before
-# it goes into the installer, and the installer once it is written, by
-# running cmake/Sign.cmake on each.
-foreach(var MAKENSIS SCRIPT IDENTITY EXE ICON OUTFILE)
+#         -DEXE=VelkTime.exe -DUNINSTALLER=Uninstall.exe -DICON=VelkTime.ico
+#         -DOUTFILE=setup.exe [signing] -P MakeInstaller.cmake
+# where signing is -DVELK_SIGN_PFX=... and the other settings of
+# cmake/Sign.cmake. The build runs it, and so does the test of a signed
+# build, on the files the build made. With a certificate, makensis signs
+# what it writes by running cmake/Sign.cmake on it: Uninstall.exe and the
+# uninstaller it holds, the installer.
+foreach(var MAKENSIS SCRIPT IDENTITY ICON OUTFILE)
   if(NOT ${var})
     message(FATAL_ERROR "MakeInstaller.cmake needs -D${var}=...")
   endif()
 endforeach()
 
-set(defines -DIDENTITY=${IDENTITY} -DEXE=${EXE} -DICON=${ICON} -DOUTFILE=${OUTFILE})
+set(defines -DIDENTITY=${IDENTITY} -DICON=${ICON} -DOUTFILE=${OUTFILE})
+foreach(var EXE UNINSTALLER)
+  if(${var})
+    list(APPEND defines -D${var}=${${var}})
+  endif()
+endforeach()
 if(VELK_SIGN_PFX)
   # A command line for the shell makensis runs it with; %1 is the file.
   set(sign "\"${CMAKE_COMMAND}\" \"-DFILE=%1\" \"-DVELK_SIGN_PFX=${VELK_SIGN_PFX}\"")

@@ -1,12 +1,11 @@
 ; The Windows installer: per user, without administrator rights, into
 ; %LOCALAPPDATA%\Programs\VelkTime. Built by the project's build with
-;   makensis -DIDENTITY=.../Identity.nsh -DEXE=... -DICON=... -DOUTFILE=... VelkTime.nsi
-; where Identity.nsh (names and version) is generated from Identity.nsh.in.
+;   makensis -DIDENTITY=.../Identity.nsh -DEXE=... -DUNINSTALLER=... -DICON=... -DOUTFILE=... VelkTime.nsi
+; where Identity.nsh (names and version) is generated from Identity.nsh.in
+; and the uninstaller is made first, from Uninstall.nsi.
 ; Silent: /S. Start at sign-in is on for a first install; an upgrade keeps
 ; the choice the last install made (kept in the uninstall entry, so an
-; uninstall forgets it); /NOAUTOSTART and /AUTOSTART override either. The
-; uninstaller keeps the settings unless asked (a checkbox; /REMOVESETTINGS
-; when silent).
+; uninstall forgets it); /NOAUTOSTART and /AUTOSTART override either.
 
 Unicode true
 ManifestDPIAware true
@@ -24,16 +23,11 @@ AllowSkipFiles off
 !include "${IDENTITY}"
 
 ; Signed builds: the command (MakeInstaller.cmake's) that signs the
-; uninstaller before it is packed, and the installer once it is written.
+; installer once it is written (the uninstaller comes signed).
 !ifdef SIGN
-    !uninstfinalize '${SIGN}' = 0
     !finalize '${SIGN}' = 0
 !endif
-!define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
-!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
-!define SYNCHRONIZE 0x00100000
-; The components page's "Space required" line.
-!define IDC_SPACEREQUIRED 1023
+!include "${__FILEDIR__}\Common.nsh"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -52,11 +46,9 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) ${PUBLISHER}"
 VIAddVersionKey /LANG=1033 "OriginalFilename" "VelkTime-${VERSION}-setup.exe"
 
 !define MUI_ICON "${ICON}"
-!define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_COMPONENTSPAGE_NODESC
 
-Var WasRunning
 Var CreatedDir
 
 !insertmacro MUI_PAGE_COMPONENTS
@@ -67,51 +59,9 @@ Var CreatedDir
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishShow
 !insertmacro MUI_PAGE_FINISH
 
-!insertmacro MUI_UNPAGE_CONFIRM
-; Uninstalling frees space rather than taking any: no "Space required" line.
-!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.ComponentsShow
-!insertmacro MUI_UNPAGE_COMPONENTS
-!insertmacro MUI_UNPAGE_INSTFILES
-
 !insertmacro MUI_LANGUAGE "English"
 
-; Closes every running copy as a user would close its window (the Close of
-; its taskbar entry), then waits until each has ended: the program saves
-; nothing at exit, so nothing is lost. A copy that does not end (a reminder
-; box waiting for its OK, say) is left to the user: Retry, or Cancel.
-!macro CLOSE_RUNNING un
-Function ${un}CloseRunning
-    StrCpy $WasRunning 0
-  again:
-    StrCpy $R1 0
-  wait:
-    System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w "${APP_MUTEX}") p.R0'
-    ${If} $R0 P= 0
-        Return
-    ${EndIf}
-    System::Call 'kernel32::CloseHandle(p R0)'
-    StrCpy $WasRunning 1
-    ${If} $R1 = 0
-        DetailPrint "Closing the running ${PRODUCT}"
-        FindWindow $R2 "${APP_CLASS}" ""
-        ${DoWhile} $R2 <> 0
-            System::Call 'user32::PostMessageW(p R2, i ${WM_CLOSE}, p 0, p 0)'
-            FindWindow $R2 "${APP_CLASS}" "" "" $R2
-        ${Loop}
-    ${EndIf}
-    Sleep 100
-    IntOp $R1 $R1 + 1
-    ${If} $R1 < 150
-        Goto wait
-    ${EndIf}
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is still running: it closes once its reminder is answered.$\r$\n$\r$\nPress OK on the ${PRODUCT} reminder, then choose Retry." /SD IDCANCEL IDRETRY again
-    ; It still runs: nothing to start again when this install fails.
-    StrCpy $WasRunning 0
-    Abort "${PRODUCT} is still running."
-FunctionEnd
-!macroend
 !insertmacro CLOSE_RUNNING ""
-!insertmacro CLOSE_RUNNING "un."
 
 Section "${PRODUCT}" SecProgram
     SectionIn RO
@@ -131,7 +81,7 @@ Section "${PRODUCT}" SecProgram
         MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} could not be written to $INSTDIR.$\r$\n$\r$\nChoose a folder you may write to." /SD IDOK
         Abort "${PRODUCT} could not be written to $INSTDIR."
     ${EndIf}
-    WriteUninstaller "$INSTDIR\Uninstall.exe"
+    File "/oname=Uninstall.exe" "${UNINSTALLER}"
     ${If} ${Errors}
         MessageBox MB_OK|MB_ICONSTOP "The uninstaller could not be written to $INSTDIR." /SD IDOK
         Abort "The uninstaller could not be written to $INSTDIR."
@@ -220,11 +170,6 @@ Function .onInstFailed
     ${EndIf}
 FunctionEnd
 
-Function un.ComponentsShow
-    FindWindow $0 "#32770" "" $HWNDPARENT
-    GetDlgItem $0 $0 ${IDC_SPACEREQUIRED}
-    ShowWindow $0 ${SW_HIDE}
-FunctionEnd
 
 ; The copy that was running has been started again already.
 Function FinishShow
@@ -235,29 +180,3 @@ Function FinishShow
     ${EndIf}
 FunctionEnd
 
-Section "un.${PRODUCT}" SecUnProgram
-    SectionIn RO
-    SetShellVarContext current
-    Call un.CloseRunning
-    Delete "$INSTDIR\VelkTime.exe"
-    Delete "$INSTDIR\Uninstall.exe"
-    RMDir "$INSTDIR"
-    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
-    DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
-    DeleteRegKey HKCU "${UNINST_KEY}"
-SectionEnd
-
-Section /o "un.Remove my settings (the intervals)" SecUnSettings
-    DeleteRegKey HKCU "${SETTINGS_KEY}"
-    DeleteRegKey /ifempty HKCU "Software\${PUBLISHER}"
-SectionEnd
-
-Function un.onInit
-    SetShellVarContext current
-    ${GetParameters} $0
-    ClearErrors
-    ${GetOptions} $0 "/REMOVESETTINGS" $1
-    ${IfNot} ${Errors}
-        !insertmacro SelectSection ${SecUnSettings}
-    ${EndIf}
-FunctionEnd

@@ -80,8 +80,8 @@ second_start() {
     log "the second start ended with status 0"
 }
 
-# Waits until no uninstaller of this prefix runs any more: NSIS runs a copy
-# of itself from the temporary folder (~nsuN.tmp\Un.exe), so the first
-# process ends at once.
-no_uninstaller() { [ -z "$(prefix_pids 'Uninstall\.exe|~nsu[0-9A-Za-z]*\.tmp')" ]; }
+# Waits until no uninstaller of this prefix runs any more: Uninstall.exe
+# starts the uninstaller from the temporary folder (nsXXXX.tmp\Un.exe) and
+# ends, so the first process ends at once.
+no_uninstaller() { [ -z "$(prefix_pids 'Uninstall\.exe|Un\.exe|~nsu[0-9A-Za-z]*\.tmp')" ]; }
 wait_uninstaller() { poll 60 no_uninstaller || fail "the uninstaller did not end within 60 s"; }

@@ -1,10 +1,11 @@
 # A signed release, made as the build makes one with a certificate, but from
 # the files this build made and with a throwaway self-signed certificate:
-# the .exe signed by cmake/Sign.cmake, the installer by MakeInstaller.cmake,
-# which has makensis sign the uninstaller and the installer. osslsigncode
-# accepts all three as signed by that certificate, the signed installer
-# installs, and what it installed runs. The unsigned build the other
-# scenarios install carries no signature.
+# the .exe signed by cmake/Sign.cmake, Uninstall.exe and the installer by
+# MakeInstaller.cmake, which has makensis sign each (and the uninstaller
+# Uninstall.exe holds). osslsigncode accepts them all as signed by that
+# certificate, the signed installer installs, what it installed runs, and
+# the signed uninstaller removes it. The unsigned build the other scenarios
+# install carries no signature.
 # shellcheck source=../install-lib.sh
 source "$here/install-lib.sh"
 : "${VELK_SOURCE:?}" "${VELK_NSIS_IDENTITY:?}" "${VELK_MAKENSIS:?}"
@@ -29,10 +30,14 @@ cp "$VELK_EXE" "$signing/VelkTime.exe"
 cmake "-DFILE=$signing/VelkTime.exe" "${sign_args[@]}" -P "$VELK_SOURCE/cmake/Sign.cmake" >"$signing/sign.log" 2>&1 ||
     fail "signing the .exe failed: $(cat "$signing/sign.log")"
 setup=$signing/$VELK_NAME-$VELK_VERSION-setup.exe
-cmake "-DMAKENSIS=$VELK_MAKENSIS" "-DSCRIPT=$VELK_SOURCE/installer/win32/VelkTime.nsi" \
-    "-DIDENTITY=$VELK_NSIS_IDENTITY" "-DEXE=$signing/VelkTime.exe" "-DICON=$VELK_SOURCE/forms/VelkTime.ico" \
-    "-DOUTFILE=$setup" "${sign_args[@]}" -P "$VELK_SOURCE/installer/win32/MakeInstaller.cmake" \
-    >"$signing/makensis.log" 2>&1 || fail "making the signed installer failed: $(tail -20 "$signing/makensis.log")"
+make_installer() {
+    cmake "-DMAKENSIS=$VELK_MAKENSIS" "-DIDENTITY=$VELK_NSIS_IDENTITY" "-DICON=$VELK_SOURCE/forms/VelkTime.ico" \
+        "${sign_args[@]}" "$@" -P "$VELK_SOURCE/installer/win32/MakeInstaller.cmake" >>"$signing/makensis.log" 2>&1 ||
+        fail "makensis failed: $(tail -20 "$signing/makensis.log")"
+}
+make_installer "-DSCRIPT=$VELK_SOURCE/installer/win32/Uninstall.nsi" "-DOUTFILE=$signing/Uninstall.exe"
+make_installer "-DSCRIPT=$VELK_SOURCE/installer/win32/VelkTime.nsi" "-DEXE=$signing/VelkTime.exe" \
+    "-DUNINSTALLER=$signing/Uninstall.exe" "-DOUTFILE=$setup"
 
 # Signed by this certificate, its chain checked against it alone.
 expect_signed() {
@@ -56,6 +61,15 @@ start_from_run_value
 inspect wait "VelkTimeApp::VelkTime" 30000 >/dev/null || fail "the signed VelkTime has no taskbar entry"
 shot signed-running
 close_program "VelkTimeApp::VelkTime" 20
+
+# The uninstaller Uninstall.exe wrote and started is signed too; it stays in
+# the temporary folder until the next restart, as NSIS leaves its own.
+wine "$win_uninst" /S || fail "the signed Uninstall.exe ended with status $?"
+wait_uninstaller
+[ ! -e "$dir" ] || fail "the signed uninstaller left the install folder"
+inner=$(find "$WINEPREFIX/drive_c" -path '*/Temp/*' -name Un.exe | head -n 1)
+[ -n "$inner" ] || fail "no uninstaller in the temporary folder"
+expect_signed "$inner"
 
 # The build without a certificate signs nothing.
 for file in "$VELK_EXE" "$VELK_SETUP"; do

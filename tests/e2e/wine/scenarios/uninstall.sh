@@ -50,3 +50,28 @@ for round in keep remove; do
         log "uninstalled with the settings"
     fi
 done
+
+# A copy that does not close (a reminder box waiting for its OK) stops the
+# silent uninstall after its wait: it ends with a status that says so (2)
+# and has changed nothing. Once the box is answered the copy ends, and the
+# next silent uninstall goes through.
+run_setup /S
+install_paths
+reg add "$VELK_KEY" /v MPInterval /t REG_DWORD /d 2 /f
+start_from_run_value
+inspect wait "#32770::VelkTime" 30000 >/dev/null || fail "no reminder box"
+rc=0
+wine "$win_uninst" /S || rc=$?
+[ "$rc" -eq 2 ] || fail "the silent uninstall over a copy that does not close ended with status $rc"
+kill -0 "$prog_pid" 2>/dev/null || fail "the copy with the reminder box did not wait for its OK"
+[ -f "$dir/VelkTime.exe" ] && [ -f "$dir/Uninstall.exe" ] || fail "the uninstall that gave up took files away"
+[ -f "$lnk" ] || fail "the uninstall that gave up took the shortcut away"
+[ -n "$(reg_get "$RUN_KEY" VelkTime || true)" ] || fail "the uninstall that gave up took the Run value away"
+has_key "$UNINST_KEY" || fail "the uninstall that gave up took the uninstall entry away"
+log "the silent uninstall gave up with status 2 and changed nothing"
+inspect click "#32770::VelkTime" OK || fail "no OK in the reminder box"
+expect_exit 20
+wine "$win_uninst" /S || fail "the silent uninstall ended with status $?"
+wait_uninstaller
+expect_removed
+log "answered, the next silent uninstall went through"
