@@ -29,7 +29,8 @@ public:
 private:
     // A box that comes uninvited takes no keys until the user goes to it.
     void LeaveTheKeyboard();
-    // Its text is read out as it comes, not only when switched to.
+    // How a screen reader reads its text: once, and as it comes when it
+    // comes uninvited.
     void Announce(GtkWidget* Label);
     static void OnOk(GtkWidget*, gpointer Self);
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer Self);
