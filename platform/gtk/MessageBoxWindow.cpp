@@ -94,6 +94,7 @@ void MessageBoxWindow::Place(const std::string& Caption, bool OfProgram) {
     // that panels and docks draw the one they need without scaling.
     gtk_widget_realize(box_);
     WindowIcon::Give(box_);
+    if (uninvited_) KeepAbove::OverFullScreen(window);
 }
 
 void MessageBoxWindow::LeaveTheKeyboard() {

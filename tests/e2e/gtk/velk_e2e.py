@@ -1055,6 +1055,35 @@ def scenario_desktop(s, program):
     wait_for(lambda: not box_windows(s), "Enter to dismiss the clicked box")
     check(received() == sent(), "the xterm got keys meant for the box")
 
+    # The user watches a full-screen window, focused, when the next one
+    # comes: it leaves the keys there and shows above it.
+    s.x("wmctrl", "-i", "-r", xterm, "-b", "add,fullscreen")
+    s.activate(xterm)
+    wait_for(lambda: "_NET_WM_STATE_FULLSCREEN" in s.net_state(xterm) and s.active_window() == int(xterm),
+             "the xterm to be full-screen and focused")
+    end = time.monotonic() + TIMEOUT
+    while not box_windows(s) and time.monotonic() < end:
+        round_()
+    bid = wait_for(lambda: (box_windows(s) or [None])[-1], "a reminder over the full-screen window")
+    for _ in range(3):
+        round_()
+    try:
+        wait_for(lambda: len(received()) >= len(sent()), "the typed keys to arrive in the xterm", timeout=10)
+    except Failure:
+        pass  # some went elsewhere: said below
+    check(received() == sent(), "keys went astray over full screen: sent %r, the xterm got %r" % (sent(), received()))
+    check(s.active_window() == int(xterm), "the reminder took the focus from the full-screen window")
+    seen_on_screen(s, bid, "desktop-reminder-over-fullscreen.png")
+    x, y, w, h = place(s, xterm)
+    click(s, x + 10, y + 10)
+    seen_on_screen(s, bid, "desktop-reminder-over-fullscreen-after-click.png")
+    s.activate(bid)
+    wait_for(lambda: s.active_window() == int(bid), "the box over full screen to take the focus when activated")
+    s.keys("Return")
+    wait_for(lambda: not box_windows(s), "Enter to dismiss the box over full screen")
+    s.x("wmctrl", "-i", "-r", xterm, "-b", "remove,fullscreen")
+    wait_for(lambda: "_NET_WM_STATE_FULLSCREEN" not in s.net_state(xterm), "the xterm to leave full screen")
+
     s.restore(wid)
     wait_for(lambda: '"Velk Timer"' in s.props(wid, "_NET_WM_NAME"), "the restored window's title to read Velk Timer")
     s.screenshot(wid, "main-window.png")
