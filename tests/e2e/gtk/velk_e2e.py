@@ -1077,6 +1077,13 @@ def scenario_desktop(s, program):
     x, y, w, h = place(s, xterm)
     click(s, x + 10, y + 10)
     seen_on_screen(s, bid, "desktop-reminder-over-fullscreen-after-click.png")
+    # The user minimizes the full-screen window and brings it back: the box
+    # is there. (Where it is transient for that window it is minimized with
+    # it meanwhile.)
+    s.x("xdotool", "windowminimize", xterm)
+    wait_for(lambda: s.wm_state(xterm) == "Iconic", "the full-screen window to minimize")
+    s.restore(xterm)
+    seen_on_screen(s, bid, "desktop-reminder-fullscreen-back.png")
     s.activate(bid)
     wait_for(lambda: s.active_window() == int(bid), "the box over full screen to take the focus when activated")
     s.keys("Return")
