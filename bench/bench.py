@@ -185,8 +185,8 @@ class GtkTarget:
         return session.spawn("ticks", [DEBIAN_PYTHON, str(self.ticks), str(self.proc.pid), "Micro-pause",
                                        str(seconds)], stdout=subprocess.PIPE, text=True)
 
-    def __init__(self):
-        self.binary = BUILD / "platform" / "gtk" / "VelkTime"
+    def __init__(self, binary=None):
+        self.binary = Path(binary) if binary else BUILD / "platform" / "gtk" / "VelkTime"
         if not self.binary.exists():
             raise SystemExit(f"missing {self.binary}: build first")
 
@@ -432,7 +432,7 @@ def measure_timing(target, args, session):
 FIGURES = [
     ("startup_ms", "start-up to window (ms)", "{:.0f}"),
     ("startup_ratio", "start-up ÷ the bare window's", "{:.2f}"),
-    ("window_ms", "window created → managed (ms)", "{:.1f}"),
+    ("window_ms", "window created → managed (ms)", "{:.0f}"),
     ("rss", "RSS after settle (MiB)", "{:.1f}"),
     ("rss_ratio", "RSS ÷ the bare window's", "{:.3f}"),
     ("pss", "PSS after settle (MiB)", "{:.1f}"),
@@ -560,8 +560,8 @@ def boxes_table(results, args):
     row(f"RSS after box {last + 1} (MiB)", lambda r: f"{r['after'][last]:.2f}")
     row(f"RSS from box {tenth + 1} to box {last + 1} (MiB)", lambda r: f"{r['after'][last] - r['after'][tenth]:+.2f}")
     row("RSS, largest after any box (MiB)", lambda r: f"{max(r['after']):.2f}")
-    row("box created → managed, median (ms)", lambda r: f"{statistics.median(r['made_ms']):.1f}")
-    row("box created → managed, min … max (ms)", lambda r: f"{min(r['made_ms']):.1f} … {max(r['made_ms']):.1f}")
+    row("box created → managed, median (ms)", lambda r: f"{statistics.median(r['made_ms']):.0f}")
+    row("box created → managed, min … max (ms)", lambda r: f"{min(r['made_ms']):.0f} … {max(r['made_ms']):.0f}")
     return "\n".join(rows)
 
 # End of the reminder boxes -----------------------------------------------------
@@ -599,12 +599,22 @@ class ClientListWatch(ClientWatch):
             return self.gone.get(wid)
 
 
+def accepts_input(session, wid):
+    return "accepts input or input focus: True" in session.run(["xprop", "-id", wid, "WM_HINTS"]).stdout
+
+
 def dismiss(session, watch, wid, tries=5):
     """Presses Enter on the box as a user would (its OK is the default
-    button); again if it is still there a moment later. The time it left
-    the client list, or None."""
+    button), once it takes input (a reminder takes none for its first half
+    second, so that keys meant for another window do not dismiss it); again
+    if it is still there a moment later. The time it left the client list,
+    or None."""
     for _ in range(tries):
-        session.run(["xdotool", "windowactivate", "--sync", wid, "key", "--clearmodifiers", "Return"], timeout=10)
+        wait_until(lambda: accepts_input(session, wid) or watch.gone_at(wid), 5)
+        try:
+            session.run(["xdotool", "windowactivate", "--sync", wid, "key", "--clearmodifiers", "Return"], timeout=5)
+        except subprocess.TimeoutExpired:
+            pass  # not activated yet: tried again
         gone = wait_until(lambda: watch.gone_at(wid), 2)
         if gone:
             return gone
@@ -746,6 +756,7 @@ def main():
     p.add_argument("--mp", type=int, default=60, help="micro-pause interval seeded for the timing runs")
     p.add_argument("--targets", default="gtk,bare,wine",
                    help="comma list of: gtk, bare (a bare GTK window, the GTK build's floor), wine")
+    p.add_argument("--program", help="the GTK build to measure (default: the one in the build tree)")
     p.add_argument("--boxes", type=int, default=200,
                    help="reminder boxes in a row, once per build that reminds, after the runs (0: none)")
     p.add_argument("--peer", action="append", default=[], metavar="NAME=COMMAND",
@@ -761,7 +772,7 @@ def main():
     work = Path(tempfile.mkdtemp(prefix="velk-bench-work-"))
     targets = []
     for t in filter(None, args.targets.split(",")):
-        targets.append({"gtk": GtkTarget, "bare": BareTarget, "wine": lambda: WineTarget(work)}[t]())
+        targets.append({"gtk": lambda: GtkTarget(args.program), "bare": BareTarget, "wine": lambda: WineTarget(work)}[t]())
     targets += [PeerTarget(s) for s in args.peer]
     if args.long:
         try:

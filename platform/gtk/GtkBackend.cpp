@@ -40,11 +40,13 @@ void GtkBackend::Initialize() {
     // Docks and panels match the window to the desktop entry by this id:
     // WM_CLASS on X11 (both parts), the app id on Wayland.
     g_set_prgname(VELK_APP_ID);
+    startup_.Take();
     if (!gtk_init_check(&argc_, &argv_)) {
         std::fprintf(stderr, "%s: cannot open the display\n", g_get_prgname() ? g_get_prgname() : "program");
         std::exit(1);
     }
     initialized_ = true;
+    startup_.Hand();
     gdk_set_program_class(VELK_APP_ID);  // GTK's own would be capitalized
     // The layouts are placed by pixel and their texts are English: a
     // right-to-left locale must not mirror half of them (menu order, bar
@@ -61,12 +63,14 @@ bool GtkBackend::ClaimInstance() {
     instance_ = std::make_unique<SingleInstance>(VELK_APP_ID, gdk_display_get_name(gdk_display_get_default()));
     bool first = instance_->Claim([] { native::ShowRequested(); },
                                   [](const std::exception& E) { native::ShowError(E); });
-    // A launcher shows this start as busy until it maps a window, and it
-    // maps none: tell it the start is over, before the program ends. A
-    // flush is not enough: an X server that sees the connection closed
-    // before it has read what was flushed drops it (Xorg does, when it is
-    // slow to get to this client), so wait until the server has answered.
+    // A launcher shows this start as busy until it maps a window, and a
+    // second copy maps none: tell it the start is over, before the program
+    // ends. A flush is not enough: an X server that sees the connection
+    // closed before it has read what was flushed drops it (Xorg does, when
+    // it is slow to get to this client), so wait until the server has
+    // answered.
     if (!first) {
+        startup_.Complete();
         gdk_notify_startup_complete();
         gdk_display_sync(gdk_display_get_default());
     }
@@ -141,6 +145,8 @@ void GtkBackend::MinimizeApplication() {
         return;
     }
     w->Iconify();
+    // Mapped minimized: the start is over.
+    startup_.Complete();
 }
 
 void GtkBackend::RestoreApplication() {

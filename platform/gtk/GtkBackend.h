@@ -9,6 +9,7 @@
 #include "Backend.h"
 #include "FontStyle.h"
 #include "PictureCache.h"
+#include "StartupId.h"
 #include "Types.h"
 
 namespace gtkb {
@@ -61,6 +62,7 @@ private:
     bool nameSet_ = false;
     double scale_ = 1.0;
     std::string title_;
+    StartupId startup_;
     std::unique_ptr<TimerSource> timers_;
     std::unique_ptr<SingleInstance> instance_;
     FontStyle fonts_;

@@ -1,8 +1,13 @@
 #include "KeepAbove.h"
 
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <gdk/gdkx.h>
 #include <gtk-layer-shell/gtk-layer-shell.h>
 
 #include "DisplayBackend.h"
+#include "Exception.h"
 
 namespace gtkb {
 
@@ -13,7 +18,44 @@ gboolean Clicked(GtkWidget* Window, GdkEventButton*, gpointer) {
     return FALSE;  // the click goes on to whatever it was on
 }
 
+// The window the window manager has focused, if it is full-screen. Either
+// may be gone by the time it is read: then there is none.
+Window FocusedFullScreen(Display* X, Window Root) {
+    auto read = [X](Window W, const char* Name, Atom Type, long Length) {
+        std::vector<unsigned long> values;
+        Atom type;
+        int format;
+        unsigned long n = 0, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(X, W, XInternAtom(X, Name, False), 0, Length, False, Type, &type, &format, &n, &after,
+                               &data) == Success && data && format == 32)
+            values.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + n);
+        if (data) XFree(data);
+        return values;
+    };
+    std::vector<unsigned long> active = read(Root, "_NET_ACTIVE_WINDOW", XA_WINDOW, 1);
+    if (active.empty() || !active[0]) return None;
+    Atom fullScreen = XInternAtom(X, "_NET_WM_STATE_FULLSCREEN", False);
+    for (unsigned long state : read(active[0], "_NET_WM_STATE", XA_ATOM, 64))
+        if (state == fullScreen) return active[0];
+    return None;
+}
+
 }  // namespace
+
+void KeepAbove::OverFullScreen(GtkWindow* Box) {
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(Box));
+    if (!window || !GDK_IS_X11_WINDOW(window)) return;
+    GdkDisplay* display = gdk_window_get_display(window);
+    Display* x = gdk_x11_display_get_xdisplay(display);
+    gdk_x11_display_error_trap_push(display);
+    Window owner = FocusedFullScreen(x, gdk_x11_window_get_xid(gdk_screen_get_root_window(gdk_window_get_screen(window))));
+    gdk_x11_display_error_trap_pop_ignored(display);
+    if (owner == None) return;
+    gdk_x11_display_error_trap_push(display);
+    XSetTransientForHint(x, gdk_x11_window_get_xid(window), owner);
+    if (gdk_x11_display_error_trap_pop(display)) throw Exception("Cannot put the box over the full-screen window");
+}
 
 void KeepAbove::Apply(GtkWindow* Window) {
     if (!DisplayBackend::Wayland()) {

@@ -102,6 +102,7 @@ void MessageBoxWindow::Place(const std::string& Caption, bool OfProgram) {
     // that panels and docks draw the one they need without scaling.
     gtk_widget_realize(box_);
     WindowIcon::Give(box_);
+    if (uninvited_) KeepAbove::OverFullScreen(window);
 }
 
 void MessageBoxWindow::Fill(const std::string& Text) {
@@ -131,18 +132,20 @@ void MessageBoxWindow::Fill(const std::string& Text) {
     gtk_widget_set_size_request(vbox, owner_.Px(180), -1);
     gtk_window_set_default(GTK_WINDOW(box_), ok);
     gtk_window_set_focus(GTK_WINDOW(box_), ok);
-    // A screen reader speaks a window that appears without the focus only
-    // when something in it is a notification: so is the text of a box that
-    // leaves the keyboard where it is, heard as it comes. Switched to, an
-    // alert is read with its plain labels or, having none, with what
-    // describes it: a notification is no plain label, so the box's
-    // described-by link to it gives the text, once. A box that takes the
-    // focus keeps a plain label, which that link would have read twice.
-    if (uninvited_) {
-        AtkObject* text = gtk_widget_get_accessible(label);
-        atk_object_set_role(text, ATK_ROLE_NOTIFICATION);
-        atk_object_add_relationship(gtk_widget_get_accessible(box_), ATK_RELATION_DESCRIBED_BY, text);
-    }
+    // A screen reader reads an alert with the labels in it that are linked
+    // to nothing, or, having none, with what describes it: both, and the
+    // text was said twice. The text describes the box and is linked to it
+    // both ways, so it is said once; and it is there whether or not the
+    // label already shows when the box is read (on a busy machine it may
+    // not, and an unlinked label was then left out).
+    AtkObject* text = gtk_widget_get_accessible(label);
+    AtkObject* self = gtk_widget_get_accessible(box_);
+    atk_object_add_relationship(self, ATK_RELATION_DESCRIBED_BY, text);
+    atk_object_add_relationship(text, ATK_RELATION_DESCRIPTION_FOR, self);
+    // A window that appears without the focus is spoken only when something
+    // in it is a notification: so is the text of a box that leaves the
+    // keyboard where it is, heard as it comes.
+    if (uninvited_) atk_object_set_role(text, ATK_ROLE_NOTIFICATION);
     g_signal_connect(ok, "clicked", G_CALLBACK(OnOk), this);
 }
 

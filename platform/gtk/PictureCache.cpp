@@ -8,6 +8,18 @@
 
 namespace gtkb {
 
+namespace {
+
+// A PNG file's width, from its header (the IHDR chunk comes first); 0 if
+// the file is too short to have one.
+int PngWidth(const TIcon& Icon) {
+    if (!Icon.Data || Icon.Size < 24) return 0;
+    const unsigned char* w = Icon.Data + 16;
+    return static_cast<int>(static_cast<unsigned>(w[0]) << 24 | w[1] << 16 | w[2] << 8 | w[3]);
+}
+
+}  // namespace
+
 GdkPixbuf* PictureCache::Decode(const TIcon& Icon) {
     GdkPixbuf* picture = Picture(Icon);
     if (!picture) throw Exception("The program's icon cannot be read");
@@ -20,13 +32,14 @@ GdkPixbuf* PictureCache::Picture(const TIcon& Icon, int Pixels) {
     // size, not blurred up from 32 pixels.
     bool formIcon = Icon.Size == FormIcon.Size && std::memcmp(Icon.Data, FormIcon.Data, Icon.Size) == 0;
     if (!formIcon || Pixels <= 0) return Picture(Icon);
-    GdkPixbuf* best = nullptr;
+    // Chosen by the widths their headers give, so that only the one shown
+    // is decoded and kept.
+    const TIcon* best = nullptr;
     for (std::size_t i = 0; i < WindowIconCount; ++i) {
-        GdkPixbuf* picture = Decode(WindowIcons[i]);
-        if (!best || std::abs(gdk_pixbuf_get_width(picture) - Pixels) <= std::abs(gdk_pixbuf_get_width(best) - Pixels))
-            best = picture;
+        const TIcon& icon = WindowIcons[i];
+        if (!best || std::abs(PngWidth(icon) - Pixels) <= std::abs(PngWidth(*best) - Pixels)) best = &icon;
     }
-    return best;
+    return Decode(*best);
 }
 
 GdkPixbuf* PictureCache::Picture(const TIcon& Icon) {

@@ -201,7 +201,36 @@ def scenario_dialogs(s, program):
     check(p.poll() is None, "the program ended")
 
 
+def scenario_error_box(s, program):
+    """An error box, which takes the focus as it opens, is read once: its
+    caption, its text, its button."""
+    message = "Invalid data type for 'MPInterval'"
+    s.seed("[%s]\nMPInterval=junk\nRBInterval=1800\n" % KEY)
+    ear = Ear(s)
+    # The screen reader sometimes misses a window its process shows within
+    # a second or two of starting: such a start, read not at all, is tried
+    # again (a box never read fails all the same).
+    for attempt in range(3):
+        ear.mark()
+        p = s.program(program)
+        bid, alert = box(s, p.pid, message)
+        try:
+            ear.hears(r"OK push button", "the error box's button")
+        except Failure:
+            if attempt == 2:
+                raise
+            s.desktop.stop_process(p)
+            continue
+        read = ear.since()
+        spoken = sum(u.count(message) for u in read)
+        check(spoken == 1, "the error box's text was said %d times: %r" % (spoken, read))
+        s.a11y.press(ok_button(s, p.pid, alert))
+        check(p.wait(TIMEOUT) == 0, "exit status %s" % p.returncode)
+        return
+
+
 SCENARIOS = {
+    "error_box": scenario_error_box,
     "elsewhere": scenario_elsewhere,
     "main": scenario_main,
     "dialogs": scenario_dialogs,

@@ -934,6 +934,51 @@ def scenario_floor(s, program):
     check(p.poll() is None, "the program ended")
 
 
+def main_windows(s):
+    return [w for w in s.managed("Velk Timer") + s.managed("VelkTime")
+            if "_NET_WM_WINDOW_TYPE_NORMAL" in s.props(w, "_NET_WM_WINDOW_TYPE")]
+
+
+def stays_for(fn, seconds):
+    """Whether fn turns true within a while: for what must not happen."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if fn():
+            return True
+        time.sleep(POLL)
+    return False
+
+
+def launch_from_menu(s, program):
+    """Starts program as a desktop's menu does: its desktop entry by id,
+    through gtk-launch, which gives it a startup id. Returns a function that
+    lists the ids of the copies running (no children of the test's)."""
+    apps = os.path.join(s.env["XDG_DATA_HOME"], "applications")
+    os.makedirs(apps, exist_ok=True)
+    with open(os.path.join(apps, APP_ID + ".desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=VelkTime\nExec=%s\nIcon=%s\n"
+                "StartupNotify=true\nStartupWMClass=%s\n" % (program, APP_ID, APP_ID))
+    launcher = s.desktop.spawn("gtk-launch", ["gtk-launch", APP_ID])
+    check(launcher.wait(TIMEOUT) == 0, "gtk-launch ended with %s" % launcher.returncode)
+
+    # Other tests run the same program at the same time: ours have this
+    # desktop's private HOME.
+    home = ("HOME=%s" % s.env["HOME"]).encode()
+
+    def running():
+        pids = []
+        for d in os.listdir("/proc"):
+            try:
+                if d.isdigit() and os.readlink("/proc/%s/exe" % d) == program:
+                    with open("/proc/%s/environ" % d, "rb") as f:
+                        if home in f.read().split(b"\0"):
+                            pids.append(int(d))
+            except OSError:
+                pass
+        return pids
+    return running
+
+
 def scenario_desktop(s, program):
     """On this desktop: the minimized program's taskbar entry is named
     VelkTime and has the program's icon at every size (read as a panel reads
@@ -1010,6 +1055,35 @@ def scenario_desktop(s, program):
     wait_for(lambda: not box_windows(s), "Enter to dismiss the clicked box")
     check(received() == sent(), "the xterm got keys meant for the box")
 
+    # The user watches a full-screen window, focused, when the next one
+    # comes: it leaves the keys there and shows above it.
+    s.x("wmctrl", "-i", "-r", xterm, "-b", "add,fullscreen")
+    s.activate(xterm)
+    wait_for(lambda: "_NET_WM_STATE_FULLSCREEN" in s.net_state(xterm) and s.active_window() == int(xterm),
+             "the xterm to be full-screen and focused")
+    end = time.monotonic() + TIMEOUT
+    while not box_windows(s) and time.monotonic() < end:
+        round_()
+    bid = wait_for(lambda: (box_windows(s) or [None])[-1], "a reminder over the full-screen window")
+    for _ in range(3):
+        round_()
+    try:
+        wait_for(lambda: len(received()) >= len(sent()), "the typed keys to arrive in the xterm", timeout=10)
+    except Failure:
+        pass  # some went elsewhere: said below
+    check(received() == sent(), "keys went astray over full screen: sent %r, the xterm got %r" % (sent(), received()))
+    check(s.active_window() == int(xterm), "the reminder took the focus from the full-screen window")
+    seen_on_screen(s, bid, "desktop-reminder-over-fullscreen.png")
+    x, y, w, h = place(s, xterm)
+    click(s, x + 10, y + 10)
+    seen_on_screen(s, bid, "desktop-reminder-over-fullscreen-after-click.png")
+    s.activate(bid)
+    wait_for(lambda: s.active_window() == int(bid), "the box over full screen to take the focus when activated")
+    s.keys("Return")
+    wait_for(lambda: not box_windows(s), "Enter to dismiss the box over full screen")
+    s.x("wmctrl", "-i", "-r", xterm, "-b", "remove,fullscreen")
+    wait_for(lambda: "_NET_WM_STATE_FULLSCREEN" not in s.net_state(xterm), "the xterm to leave full screen")
+
     s.restore(wid)
     wait_for(lambda: '"Velk Timer"' in s.props(wid, "_NET_WM_NAME"), "the restored window's title to read Velk Timer")
     s.screenshot(wid, "main-window.png")
@@ -1044,6 +1118,27 @@ def scenario_desktop(s, program):
     s.keys("Escape")
     wait_for(lambda: not s.a11y.find(p.pid, "dialog", "Intervals"), "Escape to close the dialog")
     check(p.poll() is None, "the program ended")
+    s.desktop.stop_process(p)
+    wait_for(lambda: not main_windows(s), "the main window to go with the program")
+
+    # Started from the menu (a desktop entry, with a launcher's startup id),
+    # it starts minimized just the same, and stays so; a second start
+    # brings its window up.
+    launched = launch_from_menu(s, program)
+    try:
+        wid = main_window(s)
+        wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to start minimized from the menu")
+        check('"VelkTime"' in s.props(wid, "_NET_WM_NAME"), "the minimized entry is not named VelkTime")
+        check(not stays_for(lambda: s.wm_state(wid) != "Iconic", 2.0),
+              "the desktop showed the window started from the menu: %s" % s.net_state(wid))
+        second = s.program(program)
+        check(wait_exit(second, "a second start") == 0, "the second start ended with %s" % second.returncode)
+        wait_for(lambda: s.wm_state(wid) == "Normal" and s.viewable(wid), "a second start to bring the window up")
+        wait_for(lambda: '"Velk Timer"' in s.props(wid, "_NET_WM_NAME"), "the shown window's title to read Velk Timer")
+        s.shot_root("desktop-second-start.png")
+    finally:
+        for pid in launched():
+            os.kill(pid, signal.SIGTERM)
 
 
 def scenario_own_name(s, program):

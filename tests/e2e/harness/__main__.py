@@ -1,6 +1,6 @@
 """Runs a command on a private desktop and stops everything afterwards:
 
-    python3 tests/e2e/harness run --out DIR [--desktop openbox] [--bus] [--a11y]
+    python3 tests/e2e/harness run --out DIR [--desktop openbox] [--bus] [--a11y] [--orca]
                                   [--locale de_DE.UTF-8] [--env NAME=VALUE]
                                   [--timeout SECONDS] -- COMMAND...
 
@@ -41,8 +41,8 @@ def run(args):
         raise SystemExit("no command given after --")
     env.update(VELK_DESKTOP=args.desktop, VELK_DESKTOP_OUT=os.path.abspath(args.out))
     try:
-        with Desktop(args.out, desktop=args.desktop, bus=args.bus, a11y=args.a11y, locale=args.locale,
-                     screen=args.screen, env=env, clean_out=args.clean) as d:
+        with Desktop(args.out, desktop=args.desktop, bus=args.bus, a11y=args.a11y, orca=args.orca,
+                     locale=args.locale, screen=args.screen, env=env, clean_out=args.clean) as d:
             # Output stays where the caller reads it (a test runner's log).
             p = d.spawn(os.path.basename(command[0]), command, stdout=None, stderr=None)
             try:
@@ -71,6 +71,8 @@ def main():
     r.add_argument("--desktop", "--wm", default="openbox", choices=sorted(DESKTOPS))
     r.add_argument("--bus", action="store_true", help="a private session bus")
     r.add_argument("--a11y", action="store_true", help="a session bus with the accessibility bus ready")
+    r.add_argument("--orca", action="store_true",
+                   help="the Orca screen reader too (implies --a11y); what it says goes to orca.log")
     r.add_argument("--locale", help="LANG for the desktop, e.g. de_DE.UTF-8 (must be generated)")
     r.add_argument("--screen", default="1024x768x24")
     r.add_argument("--env", action="append", default=[], metavar="NAME=VALUE")
