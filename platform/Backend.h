@@ -36,7 +36,9 @@ struct TRect {
 
 // What one control shows. A peer is made for its control once the form's
 // window exists, from the control's values then; after that the layer calls
-// the operation of each property that changes, and only then.
+// the operation of each property that changes, and only then. Visible and
+// enabled are what the control shows (TControl::Showing, ShowsEnabled): a
+// control in a hidden panel is told it is hidden.
 class ControlPeer {
 public:
     virtual ~ControlPeer() = default;
@@ -53,6 +55,14 @@ public:
     virtual void SetPosition(int Position) = 0;
 };
 
+class ImagePeer : public ControlPeer {
+public:
+    // Shows Picture, at the control's size when Stretch is set; false, and
+    // nothing shown, when the picture cannot be read. The layer decides
+    // what that means (TImage::Unreadable).
+    virtual bool SetPicture(const TIcon& Picture, bool Stretch) = 0;
+};
+
 class RadioGroupPeer : public ControlPeer {
 public:
     // -1 selects none.
@@ -65,8 +75,9 @@ public:
 class FormPeer {
 public:
     virtual ~FormPeer() = default;
-    // Maps the window; a modal form is shown as a dialog over its owner.
-    virtual void Show(bool Modal) = 0;
+    // Maps the window. A modal form is shown as a dialog over Owner: the
+    // window of the form that owns it, when that is shown; null otherwise.
+    virtual void Show(bool Modal, FormPeer* Owner) = 0;
     virtual void Hide() = 0;
     virtual void Activate() = 0;
     virtual void SetCaption(const std::string& Caption) = 0;
@@ -82,10 +93,14 @@ public:
     virtual std::unique_ptr<ControlPeer> Create(TButton& Button) = 0;
     virtual std::unique_ptr<ControlPeer> Create(TLabel& Label) = 0;
     virtual std::unique_ptr<ControlPeer> Create(TBevel& Bevel) = 0;
-    virtual std::unique_ptr<ControlPeer> Create(TImage& Image) = 0;
+    virtual std::unique_ptr<ImagePeer> Create(TImage& Image) = 0;
     virtual std::unique_ptr<ControlPeer> Create(TPanel& Panel) = 0;
     virtual std::unique_ptr<ProgressBarPeer> Create(TProgressBar& Bar) = 0;
     virtual std::unique_ptr<RadioGroupPeer> Create(TRadioGroup& Group) = 0;
+    // A screen reader is to name Control by Heading, the label that heads
+    // it; both have their peers. Where the window system names controls by
+    // itself, there is nothing to do.
+    virtual void NameByHeading(TControl& Control, TLabel& Heading) {}
     // Every control has its peer now.
     virtual void ControlsCreated() {}
 };
@@ -143,7 +158,9 @@ public:
     // captioned with before the application has a title.
     virtual std::string ProgramName() const = 0;
 
-    virtual std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form) = 0;
+    // Owner is the window of the form that owns Form (a dialog's main
+    // window), which the new window belongs to; null when there is none.
+    virtual std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form, FormPeer* Owner) = 0;
     virtual std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) = 0;
     // Milliseconds on a clock that runs on while the computer sleeps or
     // hibernates, as the timers do not: how the layer tells a sleep from

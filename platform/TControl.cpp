@@ -27,6 +27,22 @@ TRect TControl::BoundsRect() const {
     return {Left, Top, Width, Height};
 }
 
+bool TControl::ContainersShow() const {
+    for (const TControl* c = parent_; c && c->parent_; c = c->parent_)
+        if (!c->Visible) return false;
+    return true;
+}
+
+bool TControl::ContainersEnabled() const {
+    for (const TControl* c = parent_; c && c->parent_; c = c->parent_)
+        if (!c->Enabled) return false;
+    return true;
+}
+
+bool TControl::Showing() const { return Visible && ContainersShow(); }
+
+bool TControl::ShowsEnabled() const { return Enabled && ContainersEnabled(); }
+
 void TControl::LoadLayout(TComponent* AParent, const TBounds& Bounds, const TProps& Props) {
     auto* container = dynamic_cast<TWinControl*>(AParent);
     if (!container) throw Exception("Control '" + Name + "' is placed in '" + AParent->Name + "', which holds no controls");
@@ -50,10 +66,19 @@ void TControl::CaptionChanged() {
     if (peer_) peer_->SetCaption(Caption);
 }
 
+// Below a hidden or disabled container nothing changes on screen.
 void TControl::VisibleChanged() {
-    if (peer_) peer_->SetVisible(Visible);
+    if (ContainersShow()) ShowingChanged();
 }
 
 void TControl::EnabledChanged() {
-    if (peer_) peer_->SetEnabled(Enabled);
+    if (ContainersEnabled()) ShowsEnabledChanged();
+}
+
+void TControl::ShowingChanged() {
+    if (peer_) peer_->SetVisible(Showing());
+}
+
+void TControl::ShowsEnabledChanged() {
+    if (peer_) peer_->SetEnabled(ShowsEnabled());
 }

@@ -39,6 +39,16 @@ public:
     virtual TForm* ParentForm() const;
     // The rectangle the control takes in its parent, its alignment applied.
     TRect BoundsRect() const;
+    // What it shows: visible, or enabled, itself and in every container it
+    // is in up to its form, as a panel hides and disables what it holds. A
+    // peer is told these, never Visible and Enabled alone; the form's own
+    // state is its window's.
+    bool Showing() const;
+    bool ShowsEnabled() const;
+
+    // Whether a screen reader knows it by the label that heads it
+    // (HeadingOf), having no caption of its own that says what it is.
+    virtual bool NamedByHeading() const { return false; }
 
     void LoadLayout(TComponent* AParent, const TBounds& Bounds, const TProps& Props) override;
 
@@ -56,8 +66,16 @@ protected:
     virtual void CaptionChanged();
     virtual void VisibleChanged();
     virtual void EnabledChanged();
+    // Showing or ShowsEnabled has changed: the peer hears of it, and a
+    // container passes it on to what it holds.
+    virtual void ShowingChanged();
+    virtual void ShowsEnabledChanged();
 
 private:
+    // Whether every container up to the form is visible, or enabled.
+    bool ContainersShow() const;
+    bool ContainersEnabled() const;
+
     friend class TWinControl;
     TWinControl* parent_ = nullptr;
     std::unique_ptr<ControlPeer> peer_;

@@ -1,9 +1,11 @@
 #include "TForm.h"
 
 #include "Backend.h"
+#include "Heading.h"
 #include "Native.h"
 #include "TApplication.h"
 #include "TButton.h"
+#include "TLabel.h"
 #include "TMainMenu.h"
 #include "TMenuItem.h"
 #include "TTimer.h"
@@ -66,10 +68,20 @@ void TForm::Loaded(const char* MenuName) {
         Menu = dynamic_cast<TMainMenu*>(FindComponent(MenuName));
         if (!Menu) throw Exception(std::string("Form '") + Name + "' names the unknown menu '" + MenuName + "'");
     }
-    peer_ = CurrentBackend().CreateFormPeer(*this);
+    TForm* owner = OwnerForm();
+    peer_ = CurrentBackend().CreateFormPeer(*this, owner ? owner->Peer() : nullptr);
     CreatePeers(*peer_);
+    NameByHeadings(*this);
     peer_->ControlsCreated();
     if (OnCreate) native::Guard([this] { OnCreate(this); });
+}
+
+void TForm::NameByHeadings(const TWinControl& Container) {
+    for (int i = 0; i < Container.ControlCount(); ++i) {
+        TControl* c = Container.Controls(i);
+        if (TLabel* heading = c->NamedByHeading() ? HeadingOf(*c) : nullptr) peer_->NameByHeading(*c, *heading);
+        if (auto* w = dynamic_cast<TWinControl*>(c)) NameByHeadings(*w);
+    }
 }
 
 void TForm::BoundsChanged() {
@@ -89,10 +101,16 @@ void TForm::ClientSizeChanged() {
     if (peer_) peer_->SetClientSize(ClientWidth, ClientHeight);
 }
 
+TForm* TForm::OwnerForm() const {
+    auto* owner = dynamic_cast<TForm*>(Owner());
+    return owner != this ? owner : nullptr;
+}
+
 void TForm::Show() {
     Visible = true;
     if (peer_) {
-        peer_->Show(modal_);
+        TForm* owner = OwnerForm();
+        peer_->Show(modal_, owner && owner->Visible ? owner->Peer() : nullptr);
         peer_->Activate();
     }
     Application->activeForm_ = this;

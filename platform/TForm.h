@@ -44,6 +44,9 @@ public:
     void Close();
 
     TForm* ParentForm() const override { return const_cast<TForm*>(this); }
+    // The form that owns this one, which a dialog belongs to and is shown
+    // over; null for a form the application owns.
+    TForm* OwnerForm() const;
     int ClientAreaWidth() const override { return ClientWidth; }
     // The form's native window, once it is built; the one way to it.
     FormPeer* Peer() const { return peer_.get(); }
@@ -60,6 +63,7 @@ private:
                         const TBounds& Bounds, const TProps& Props, TNotifyEvent OnClick,
                         TNotifyEvent OnTimer);
     void Loaded(const char* MenuName);
+    void NameByHeadings(const TWinControl& Container);
     void BoundsChanged() override;
     void CaptionChanged() override;
     // Visible follows Show and Hide, which tell the window themselves.

@@ -4,6 +4,7 @@
 
 #include "Exception.h"
 #include "Layout.h"
+#include "TForm.h"
 #include "TMainMenu.h"
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
@@ -20,6 +21,8 @@ void TMenuItem::Detach() {
     parentItem_ = nullptr;
     menu_ = nullptr;
 }
+
+TForm* TMenuItem::ParentForm() const { return dynamic_cast<TForm*>(Owner()); }
 
 void TMenuItem::Click() {
     if (Enabled && OnClick) OnClick(this);

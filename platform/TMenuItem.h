@@ -6,6 +6,7 @@
 
 #include "TComponent.h"
 
+class TForm;
 class TMainMenu;
 
 // A menu entry; one with Items opens a submenu. The caption marks its
@@ -26,6 +27,8 @@ public:
     
     TMenuItem* Parent() const { return parentItem_; }
     TMainMenu* Menu() const { return menu_; }
+    // The form whose menu holds it (its owner), or null.
+    TForm* ParentForm() const;
 
     void Click();
     void LoadLayout(TComponent* AParent, const TBounds& Bounds, const TProps& Props) override;

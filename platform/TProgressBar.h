@@ -14,6 +14,7 @@ public:
     Property<int> Max{100, [this] { Clamp(); }};
     Property<int> Position{0, [this] { Clamp(); }};
 
+    bool NamedByHeading() const override { return true; }
     void LoadLayout(TComponent* AParent, const TBounds& Bounds, const TProps& Props) override;
 
 protected:

@@ -13,6 +13,18 @@ void TWinControl::RemoveControl(TControl* Control) {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), Control), controls_.end());
 }
 
+void TWinControl::ShowingChanged() {
+    TControl::ShowingChanged();
+    for (TControl* c : controls_)
+        if (c->Visible) c->ShowingChanged();
+}
+
+void TWinControl::ShowsEnabledChanged() {
+    TControl::ShowsEnabledChanged();
+    for (TControl* c : controls_)
+        if (c->Enabled) c->ShowsEnabledChanged();
+}
+
 std::vector<TControl*> TWinControl::ControlsInTabOrder() const {
     std::vector<TControl*> v = controls_;
     auto key = [](const TControl* c) { return c->TabOrder < 0 ? INT_MAX : c->TabOrder.Get(); };

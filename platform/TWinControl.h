@@ -26,6 +26,12 @@ public:
     void CreatePeers(FormPeer& Form);
     void ReleasePeers();
 
+protected:
+    // What it holds shows, or is enabled, with it: those that are so
+    // themselves change with it.
+    void ShowingChanged() override;
+    void ShowsEnabledChanged() override;
+
 private:
     friend class TControl;
     void InsertControl(TControl* Control) { controls_.push_back(Control); }

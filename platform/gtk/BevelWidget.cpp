@@ -21,7 +21,7 @@ void BevelWidget::SetVisible(bool) { gtk_widget_queue_draw(ParentFixed()); }
 
 gboolean BevelWidget::OnDraw(GtkWidget*, cairo_t* cr, gpointer Self) {
     auto* self = static_cast<BevelWidget*>(Self);
-    if (!self->Showing()) return FALSE;
+    if (!self->Control().Showing()) return FALSE;
     const auto& at = self->Shown();
     cairo_save(cr);
     cairo_translate(cr, at[0], at[1]);

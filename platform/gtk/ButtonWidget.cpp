@@ -30,7 +30,7 @@ ButtonWidget::ButtonWidget(FormWindow& Window, TButton& Button)
 }
 
 ButtonWidget::~ButtonWidget() {
-    for (guint id : posted_) g_source_remove(id);
+    window_.Clicks().Forget(this);
     g_object_set_data(G_OBJECT(Widget()), ButtonKey, nullptr);
 }
 
@@ -47,23 +47,14 @@ void ButtonWidget::ShowCaption(const std::string& Caption) {
     FitText(text_, WithoutMnemonic(Caption), Px(Layout().Width) - Px(ButtonChrome), window_.Font(), GTK_WIDGET(window_.Window()));
 }
 
-// A click reaches the layer from the main loop, not from inside whoever
-// reported it: an assistive technology that presses a button waits for its
-// D-Bus call to return, and the modal loop a click may open would otherwise
-// keep it, and every other reader, waiting until it closes.
+// From the main loop (ClickQueue says why). The form may have changed by
+// then: only a button that still shows enabled is pressed.
 void ButtonWidget::OnClicked(GtkButton*, gpointer Self) {
     auto* self = static_cast<ButtonWidget*>(Self);
-    if (!self->window_.TakesInput()) return;
-    self->posted_.insert(g_idle_add_full(G_PRIORITY_DEFAULT, RunClick, self, nullptr));
-}
-
-gboolean ButtonWidget::RunClick(gpointer Self) {
-    auto* self = static_cast<ButtonWidget*>(Self);
-    self->posted_.erase(g_main_current_source() ? g_source_get_id(g_main_current_source()) : 0);
-    // The form may have changed since: only an enabled button of an
-    // enabled window is pressed.
-    if (self->window_.TakesInput() && self->button_.Enabled) native::Click(self->button_);
-    return G_SOURCE_REMOVE;
+    TButton* button = &self->button_;
+    self->window_.Clicks().Post(self, [button] {
+        if (button->ShowsEnabled()) native::Click(*button);
+    });
 }
 
 }  // namespace gtkb

@@ -1,8 +1,6 @@
 #ifndef PLATFORM_GTK_BUTTONWIDGET_H
 #define PLATFORM_GTK_BUTTONWIDGET_H
 
-#include <set>
-
 #include "WidgetPeer.h"
 
 class TButton;
@@ -23,11 +21,9 @@ public:
 private:
     void ShowCaption(const std::string& Caption);
     static void OnClicked(GtkButton*, gpointer Self);
-    static gboolean RunClick(gpointer Self);
 
     TButton& button_;
     GtkWidget* text_;
-    std::set<guint> posted_;
 };
 
 }  // namespace gtkb

@@ -14,6 +14,7 @@
 #include "RadioGroupWidget.h"
 #include "ScreenReaderNames.h"
 #include "TForm.h"
+#include "TLabel.h"
 #include "WindowIcon.h"
 
 namespace gtkb {
@@ -64,7 +65,7 @@ std::unique_ptr<ControlPeer> FormWindow::Create(TLabel& Label) { return std::mak
 
 std::unique_ptr<ControlPeer> FormWindow::Create(TBevel& Bevel) { return std::make_unique<BevelWidget>(*this, Bevel); }
 
-std::unique_ptr<ControlPeer> FormWindow::Create(TImage& Image) { return std::make_unique<ImageWidget>(*this, Image); }
+std::unique_ptr<ImagePeer> FormWindow::Create(TImage& Image) { return std::make_unique<ImageWidget>(*this, Image); }
 
 std::unique_ptr<ControlPeer> FormWindow::Create(TPanel& Panel) { return std::make_unique<PanelWidget>(*this, Panel); }
 
@@ -90,6 +91,12 @@ bool FormWindow::TakesInput() const { return !destroying_ && form_.Enabled; }
 
 const TFont& FormWindow::Font() const { return form_.Font; }
 
+void FormWindow::NameByHeading(TControl& Control, TLabel& Heading) {
+    auto* target = dynamic_cast<WidgetPeer*>(Control.Peer());
+    auto* label = dynamic_cast<WidgetPeer*>(Heading.Peer());
+    if (target && label) gtkb::NameByHeading(*target, *label);
+}
+
 void FormWindow::ControlsCreated() {
     // The graphic controls are drawn on their parent beneath every windowed
     // control, as a 96-dpi form draws its labels, bevels and pictures.
@@ -111,13 +118,12 @@ void FormWindow::ControlsCreated() {
         G_GNUC_END_IGNORE_DEPRECATIONS
         g_list_free(chain);
     }
-    NameByHeadings(peers_);
     EvenGroupCaptions();
     if (form_.BorderStyle == bsDialog) describing_ = DescribeByLabels(window_, peers_);
     gtk_widget_show_all(content_);
     // show_all maps every control; hidden ones go again.
     for (WidgetPeer* p : peers_)
-        if (!p->Showing()) gtk_widget_hide(p->Widget());
+        if (!p->Control().Showing()) gtk_widget_hide(p->Widget());
 }
 
 void FormWindow::LabelChanged() { ShowDescription(window_, describing_); }
@@ -191,15 +197,11 @@ void FormWindow::TitleChanged() {
         gdk_window_set_icon_name(gdk, owner_.Title().c_str());
 }
 
-void FormWindow::Show(bool Modal) {
+void FormWindow::Show(bool Modal, FormPeer* Owner) {
     GtkWindow* win = Window();
     gtk_window_set_modal(win, Modal);
-    if (Modal) {
-        auto* ownerForm = dynamic_cast<TForm*>(form_.Owner());
-        // Every form's window in this backend is a FormWindow.
-        auto* parent = ownerForm ? static_cast<FormWindow*>(ownerForm->Peer()) : nullptr;
-        if (parent && parent != this && gtk_widget_get_visible(parent->window_)) gtk_window_set_transient_for(win, parent->Window());
-    }
+    // Every form's window in this backend is a FormWindow.
+    if (Modal && Owner) gtk_window_set_transient_for(win, static_cast<FormWindow*>(Owner)->Window());
     // Enter presses the default button: mark it as such for the theme.
     if (default_) gtk_window_set_default(win, default_);
     Realize();

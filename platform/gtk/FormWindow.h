@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include "Backend.h"
+#include "ClickQueue.h"
 
 class TControl;
 class TForm;
@@ -27,7 +28,7 @@ public:
     FormWindow(GtkBackend& Owner, TForm& Form);
     ~FormWindow() override;
 
-    void Show(bool Modal) override;
+    void Show(bool Modal, FormPeer* Owner) override;
     void Hide() override;
     void Activate() override;
     void SetCaption(const std::string& Caption) override;
@@ -38,10 +39,11 @@ public:
     std::unique_ptr<ControlPeer> Create(TButton& Button) override;
     std::unique_ptr<ControlPeer> Create(TLabel& Label) override;
     std::unique_ptr<ControlPeer> Create(TBevel& Bevel) override;
-    std::unique_ptr<ControlPeer> Create(TImage& Image) override;
+    std::unique_ptr<ImagePeer> Create(TImage& Image) override;
     std::unique_ptr<ControlPeer> Create(TPanel& Panel) override;
     std::unique_ptr<ProgressBarPeer> Create(TProgressBar& Bar) override;
     std::unique_ptr<RadioGroupPeer> Create(TRadioGroup& Group) override;
+    void NameByHeading(TControl& Control, TLabel& Heading) override;
     void ControlsCreated() override;
     // The radio groups' captions at one size.
     void EvenGroupCaptions();
@@ -59,6 +61,8 @@ public:
     const std::vector<WidgetPeer*>& Peers() const { return peers_; }
     void SetDefault(GtkWidget* Button) { default_ = Button; }
     void KeepUntilDestroyed(GtkWidget* Widget) { kept_.push_back(Widget); }
+    // The clicks of its buttons and menu items, on their way to the layer.
+    ClickQueue& Clicks() { return clicks_; }
     // Whether input may reach the layer: the window is whole and enabled.
     bool TakesInput() const;
     // The form's font, which its controls' texts are fitted in.
@@ -88,7 +92,8 @@ private:
     std::vector<WidgetPeer*> peers_;  // in the order they were made
     std::vector<WidgetPeer*> describing_;  // the labels that describe a dialog
     std::vector<GtkWidget*> kept_;
-    std::unique_ptr<MenuBar> menu_;
+    ClickQueue clicks_{*this};
+    std::unique_ptr<MenuBar> menu_;  // after clicks_: it takes its clicks back as it goes
     bool iconified_ = false;
     bool iconifyPending_ = false;
     bool destroying_ = false;

@@ -100,7 +100,7 @@ int GtkBackend::Px(int LayoutPixels) const { return static_cast<int>(std::lround
 
 FormWindow* GtkBackend::WindowOf(const TForm* Form) { return Form ? static_cast<FormWindow*>(Form->Peer()) : nullptr; }
 
-std::unique_ptr<FormPeer> GtkBackend::CreateFormPeer(TForm& Form) {
+std::unique_ptr<FormPeer> GtkBackend::CreateFormPeer(TForm& Form, FormPeer*) {
     Initialize();
     return std::make_unique<FormWindow>(*this, Form);
 }

@@ -8,9 +8,14 @@ class TImage;
 namespace gtkb {
 
 // A picture compiled into the program, drawn beneath the windowed controls.
-class ImageWidget : public WidgetOf<ControlPeer> {
+class ImageWidget : public WidgetOf<ImagePeer> {
 public:
     ImageWidget(FormWindow& Window, TImage& Image);
+
+    bool SetPicture(const TIcon& Picture, bool Stretch) override;
+
+private:
+    TImage& image_;
 };
 
 }  // namespace gtkb

@@ -14,9 +14,7 @@ MenuBar::MenuBar(FormWindow& Window, TMainMenu& Menu) : window_(Window), bar_(gt
     for (TMenuItem* item : Menu.Items) gtk_menu_shell_append(GTK_MENU_SHELL(bar_), Build(*item));
 }
 
-MenuBar::~MenuBar() {
-    for (auto& [id, item] : posted_) g_source_remove(id);
-}
+MenuBar::~MenuBar() { window_.Clicks().Forget(this); }
 
 GtkWidget* MenuBar::Build(TMenuItem& Item) {
     GtkWidget* widget = gtk_menu_item_new_with_mnemonic(ToMnemonic(Item.Caption).c_str());
@@ -32,24 +30,13 @@ GtkWidget* MenuBar::Build(TMenuItem& Item) {
     return widget;
 }
 
-// A menu click reaches the layer from the main loop, as a button's does
-// (ButtonWidget says why).
+// From the main loop, as a button's click (ClickQueue says why).
 void MenuBar::OnActivate(GtkMenuItem* Widget, gpointer Self) {
     auto* self = static_cast<MenuBar*>(Self);
-    if (!self->window_.TakesInput()) return;
     auto it = self->items_.find(GTK_WIDGET(Widget));
-    if (it != self->items_.end())
-        self->posted_[g_idle_add_full(G_PRIORITY_DEFAULT, RunClick, self, nullptr)] = it->second;
-}
-
-gboolean MenuBar::RunClick(gpointer Self) {
-    auto* self = static_cast<MenuBar*>(Self);
-    auto it = self->posted_.find(g_source_get_id(g_main_current_source()));
-    if (it == self->posted_.end()) return G_SOURCE_REMOVE;
+    if (it == self->items_.end()) return;
     TMenuItem* item = it->second;
-    self->posted_.erase(it);
-    if (self->window_.TakesInput()) native::Click(*item);
-    return G_SOURCE_REMOVE;
+    self->window_.Clicks().Post(self, [item] { native::Click(*item); });
 }
 
 }  // namespace gtkb

@@ -13,7 +13,7 @@ namespace gtkb {
 class FormWindow;
 
 // A form's menu bar: a GtkMenuBar of the menu's items, whose clicks reach
-// the layer from the main loop.
+// the layer through the window's ClickQueue.
 class MenuBar {
 public:
     MenuBar(FormWindow& Window, TMainMenu& Menu);
@@ -26,12 +26,10 @@ public:
 private:
     GtkWidget* Build(TMenuItem& Item);
     static void OnActivate(GtkMenuItem* Widget, gpointer Self);
-    static gboolean RunClick(gpointer Self);
 
     FormWindow& window_;
     GtkWidget* bar_;
     std::map<GtkWidget*, TMenuItem*> items_;
-    std::map<guint, TMenuItem*> posted_;  // clicks not yet run
 };
 
 }  // namespace gtkb

@@ -78,15 +78,7 @@ void MessageBoxWindow::Place(const std::string& Caption, bool OfProgram) {
     // own windows are disabled while it is open all the same.
     uninvited_ = (flags_ & MB_SYSTEMMODAL) && !DisplayBackend::Wayland();
     gtk_window_set_modal(window, !uninvited_);
-    if (uninvited_) {
-        gtk_window_set_focus_on_map(window, FALSE);
-        // Takes no input at first (see FocusableAfterMs), and the keys at a
-        // click.
-        gtk_window_set_accept_focus(window, FALSE);
-        g_signal_connect(box_, "map-event", G_CALLBACK(OnMapped), this);
-        g_signal_connect(box_, "button-press-event", G_CALLBACK(OnClicked), this);
-        g_signal_connect(box_, "notify::is-active", G_CALLBACK(OnActive), nullptr);
-    }
+    if (uninvited_) LeaveTheKeyboard();
     // An invited box belongs to the program's windows, so that it cannot
     // slip behind the disabled main window: transient for their group
     // (WM_TRANSIENT_FOR the root window), which window managers keep above
@@ -103,6 +95,17 @@ void MessageBoxWindow::Place(const std::string& Caption, bool OfProgram) {
     gtk_widget_realize(box_);
     WindowIcon::Give(box_);
     if (uninvited_) KeepAbove::OverFullScreen(window);
+}
+
+void MessageBoxWindow::LeaveTheKeyboard() {
+    GtkWindow* window = GTK_WINDOW(box_);
+    gtk_window_set_focus_on_map(window, FALSE);
+    // Takes no input at first (see FocusableAfterMs), and the keys at a
+    // click.
+    gtk_window_set_accept_focus(window, FALSE);
+    g_signal_connect(box_, "map-event", G_CALLBACK(OnMapped), this);
+    g_signal_connect(box_, "button-press-event", G_CALLBACK(OnClicked), this);
+    g_signal_connect(box_, "notify::is-active", G_CALLBACK(OnActive), nullptr);
 }
 
 void MessageBoxWindow::Fill(const std::string& Text) {
@@ -132,13 +135,18 @@ void MessageBoxWindow::Fill(const std::string& Text) {
     gtk_widget_set_size_request(vbox, owner_.Px(180), -1);
     gtk_window_set_default(GTK_WINDOW(box_), ok);
     gtk_window_set_focus(GTK_WINDOW(box_), ok);
+    Announce(label);
+    g_signal_connect(ok, "clicked", G_CALLBACK(OnOk), this);
+}
+
+void MessageBoxWindow::Announce(GtkWidget* Label) {
     // A screen reader reads an alert with the labels in it that are linked
     // to nothing, or, having none, with what describes it: both, and the
     // text was said twice. The text describes the box and is linked to it
     // both ways, so it is said once; and it is there whether or not the
     // label already shows when the box is read (on a busy machine it may
     // not, and an unlinked label was then left out).
-    AtkObject* text = gtk_widget_get_accessible(label);
+    AtkObject* text = gtk_widget_get_accessible(Label);
     AtkObject* self = gtk_widget_get_accessible(box_);
     atk_object_add_relationship(self, ATK_RELATION_DESCRIBED_BY, text);
     atk_object_add_relationship(text, ATK_RELATION_DESCRIPTION_FOR, self);
@@ -146,7 +154,6 @@ void MessageBoxWindow::Fill(const std::string& Text) {
     // in it is a notification: so is the text of a box that leaves the
     // keyboard where it is, heard as it comes.
     if (uninvited_) atk_object_set_role(text, ATK_ROLE_NOTIFICATION);
-    g_signal_connect(ok, "clicked", G_CALLBACK(OnOk), this);
 }
 
 void MessageBoxWindow::Run() {

@@ -27,6 +27,11 @@ public:
     void Run();
 
 private:
+    // A box that comes uninvited takes no keys until the user goes to it.
+    void LeaveTheKeyboard();
+    // How a screen reader reads its text: once, and as it comes when it
+    // comes uninvited.
+    void Announce(GtkWidget* Label);
     static void OnOk(GtkWidget*, gpointer Self);
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer Self);
     static gboolean OnKey(GtkWidget*, GdkEventKey* Event, gpointer Self);

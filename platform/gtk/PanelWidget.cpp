@@ -21,27 +21,19 @@ PanelWidget::PanelWidget(FormWindow& Window, TPanel& Panel)
 
 void PanelWidget::SetBounds(const TRect& Bounds) {
     ApplyBounds(Bounds);
-    RefreshControls();
-}
-
-void PanelWidget::SetEnabled(bool Enabled) {
-    ApplyEnabled(Enabled);
-    RefreshControls();
-}
-
-void PanelWidget::SetVisible(bool) { RefreshControls(); }
-
-void PanelWidget::RefreshControls() {
-    // Its controls move, show and take input with it.
+    // Its controls, drawn on the same GtkFixed, move with it. (The layer
+    // tells them itself when it hides or disables them with it.)
     for (WidgetPeer* peer : window_.Peers())
-        if (peer->Control().Parent() == &panel_) peer->Refresh();
+        if (peer->Control().Parent() == &panel_) peer->PlaceAgain();
     gtk_widget_queue_draw(ParentFixed());
 }
+
+void PanelWidget::SetVisible(bool) { gtk_widget_queue_draw(ParentFixed()); }
 
 gboolean PanelWidget::OnDraw(GtkWidget*, cairo_t* cr, gpointer Self) {
     auto* self = static_cast<PanelWidget*>(Self);
     const TPanel& panel = self->panel_;
-    if (!self->Showing()) return FALSE;
+    if (!panel.Showing()) return FALSE;
     const auto& at = self->Shown();
     cairo_save(cr);
     cairo_translate(cr, at[0], at[1]);

@@ -16,12 +16,10 @@ public:
 
     GtkWidget* Container() const override { return ParentFixed(); }
     void SetBounds(const TRect& Bounds) override;
-    void SetEnabled(bool Enabled) override;
     void SetVisible(bool Visible) override;
 
 private:
     static gboolean OnDraw(GtkWidget* Widget, cairo_t* Cr, gpointer Self);
-    void RefreshControls();
 
     TPanel& panel_;
 };

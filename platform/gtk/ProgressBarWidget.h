@@ -16,7 +16,6 @@ public:
 
     void SetRange(int Min, int Max) override;
     void SetPosition(int Position) override;
-    bool WantsHeading() const override { return true; }
     void WindowActive(bool Active) override;
 
 private:

@@ -9,9 +9,9 @@ namespace gtkb {
 
 class WidgetPeer;
 
-// Names each captionless control of a form, for a screen reader, by the
-// label that heads it.
-void NameByHeadings(const std::vector<WidgetPeer*>& Peers);
+// Names Target, for a screen reader, by the label that heads it (the layer
+// says which). LabelWidget keeps the name when the label's text changes.
+void NameByHeading(WidgetPeer& Target, WidgetPeer& Label);
 
 // Describes a dialog's Window, for a screen reader, by its labels that head
 // no control, and answers them in reading order (none: no description).

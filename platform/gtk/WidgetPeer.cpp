@@ -14,7 +14,7 @@ WidgetPeer::WidgetPeer(FormWindow& Window, TControl& AControl, GtkWidget* AWidge
     : window_(Window), control_(AControl), widget_(AWidget), parent_(Window.FixedFor(AControl)), graphic_(AGraphic) {
     if (!widget_) throw Exception("Cannot create the control '" + control_.Name + "'");
     ApplyBounds(control_.BoundsRect());
-    ApplyEnabled(control_.Enabled);
+    ApplyEnabled(control_.ShowsEnabled());
     window_.Add(this);
 }
 
@@ -48,31 +48,15 @@ static WidgetPeer* PanelOf(const TControl& Control) {
     return peer && peer->DrawnOnParent() ? peer : nullptr;
 }
 
-bool WidgetPeer::Showing() const {
-    WidgetPeer* panel = PanelOf(control_);
-    return control_.Visible && (!panel || panel->Showing());
-}
-
-bool WidgetPeer::Enabled() const {
-    WidgetPeer* panel = PanelOf(control_);
-    return control_.Enabled && (!panel || panel->Enabled());
-}
-
-void WidgetPeer::ApplyEnabled(bool Enabled) {
-    WidgetPeer* panel = PanelOf(control_);
-    gtk_widget_set_sensitive(widget_, Enabled && (!panel || panel->Enabled()));
-}
+void WidgetPeer::ApplyEnabled(bool Enabled) { gtk_widget_set_sensitive(widget_, Enabled); }
 
 void WidgetPeer::ApplyVisible(bool Visible) {
-    WidgetPeer* panel = PanelOf(control_);
-    if (!DrawnOnParent()) gtk_widget_set_visible(widget_, Visible && (!panel || panel->Showing()));
+    if (!DrawnOnParent()) gtk_widget_set_visible(widget_, Visible);
 }
 
-void WidgetPeer::Refresh() {
+void WidgetPeer::PlaceAgain() {
     shown_ = {};
     ApplyBounds(layout_);
-    ApplyEnabled(control_.Enabled);
-    ApplyVisible(control_.Visible);
 }
 
 void WidgetPeer::ApplyBounds(const TRect& Bounds) {

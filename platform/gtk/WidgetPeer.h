@@ -37,16 +37,12 @@ public:
     // screen reader meets no empty item for a bevel or panel: the widget is
     // never shown. A panel's controls are placed on the same GtkFixed.
     bool DrawnOnParent() const { return drawData_ != nullptr; }
-    // Whether it shows and takes input: itself and the panels it is on.
-    bool Showing() const;
-    bool Enabled() const;
-    // Shows the control's bounds, Enabled and Visible again (its panel's
-    // have changed).
-    void Refresh();
-    // A label names the captionless control below or beside it for a
-    // screen reader; a progress bar is such a control.
+    // Puts the widget at the control's place again: the panel it is drawn
+    // on has moved.
+    void PlaceAgain();
+    // A label's text, which names or describes other things for a screen
+    // reader; null for every other control.
     virtual GtkWidget* HeadingText() const { return nullptr; }
-    virtual bool WantsHeading() const { return false; }
     // Its window became active or stopped being active.
     virtual void WindowActive(bool) {}
 

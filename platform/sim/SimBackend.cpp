@@ -159,7 +159,9 @@ void SimBackend::RestoreApplication() {
     }
 }
 
-std::unique_ptr<FormPeer> SimBackend::CreateFormPeer(TForm& Form) { return std::make_unique<SimWindow>(*this, Form); }
+std::unique_ptr<FormPeer> SimBackend::CreateFormPeer(TForm& Form, FormPeer* Owner) {
+    return std::make_unique<SimWindow>(*this, Form, static_cast<SimWindow*>(Owner));
+}
 
 std::unique_ptr<TimerPeer> SimBackend::CreateTimerPeer(TTimer& Timer) { return std::make_unique<SimTimer>(*this, Timer); }
 
@@ -197,13 +199,13 @@ bool SimBackend::CanInput(const TForm* Form) const {
 
 bool SimBackend::Click(TButton* Button) {
     if (!CanInput(Button->ParentForm())) return false;
-    if (!ShownOf(Button).Enabled) return false;
+    if (!ShownOf(Button).Visible || !ShownOf(Button).Enabled) return false;
     native::Click(*Button);
     return true;
 }
 
 bool SimBackend::Choose(TMenuItem* Item) {
-    auto* form = dynamic_cast<TForm*>(Item->Owner());
+    TForm* form = Item->ParentForm();
     if (!CanInput(form)) return false;
     native::Click(*Item);
     return true;
@@ -253,6 +255,11 @@ bool SimBackend::IsVisible(const TForm* Form) const {
 bool SimBackend::IsEnabled(const TForm* Form) const {
     SimWindow* w = WindowOf(Form);
     return w && w->Enabled;
+}
+
+std::string SimBackend::OwnerOf(const TForm* Form) const {
+    SimWindow* w = WindowOf(Form);
+    return w && w->OwnerWindow ? w->OwnerWindow->Form.Name : "";
 }
 
 std::string SimBackend::WindowCaption(const TForm* Form) const {

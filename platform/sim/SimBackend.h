@@ -46,6 +46,7 @@ struct ModalRecord {
     std::int64_t ShownAt = 0;
     std::int64_t ClosedAt = -1;
     std::vector<std::string> DisabledWindows;
+    std::string Over;  // the form it was shown over, "" for none
 };
 
 // How the scripted user answers a message box: press Button after AfterMs
@@ -112,6 +113,9 @@ public:
     bool IsVisible(const TForm* Form) const;
     bool IsEnabled(const TForm* Form) const;
     std::string WindowCaption(const TForm* Form) const;
+    // The form whose window the backend was told a form's window belongs
+    // to, "" for none.
+    std::string OwnerOf(const TForm* Form) const;
     TForm* ActiveWindow() const { return active_; }
     const Shown& ShownOf(const TControl* Control) const;
     std::string Title() const { return title_; }
@@ -131,7 +135,7 @@ public:
     bool ClaimInstance() override;
     void TitleChanged(const std::string& Title) override { title_ = Title; }
     std::string ProgramName() const override { return "VelkTime"; }
-    std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form) override;
+    std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form, FormPeer* Owner) override;
     std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) override;
     // The virtual clock, which a Sleep moves on as well.
     std::int64_t BootTimeMs() override { return now_; }

@@ -6,7 +6,8 @@ namespace sim {
 
 SimControl::SimControl(const TControl& Control) {
     State.Caption = Control.Caption;
-    State.Enabled = Control.Enabled;
+    State.Enabled = Control.ShowsEnabled();
+    State.Visible = Control.Showing();
 }
 
 }  // namespace sim

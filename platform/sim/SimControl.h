@@ -15,6 +15,9 @@ struct Shown {
     int Position = 0;
     int ItemIndex = -1;
     bool Enabled = true;
+    bool Visible = true;
+    std::string Heading;  // the label a screen reader names it by
+    const TIcon* Picture = nullptr;
 };
 
 // The on-screen state of one control; the peer of every control class that
@@ -35,7 +38,7 @@ public:
     void SetBounds(const TRect&) override {}
     void SetCaption(const std::string& Caption) override { State.Caption = Caption; }
     void SetEnabled(bool Enabled) override { State.Enabled = Enabled; }
-    void SetVisible(bool) override {}
+    void SetVisible(bool Visible) override { State.Visible = Visible; }
 };
 
 }  // namespace sim

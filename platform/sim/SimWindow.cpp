@@ -1,6 +1,7 @@
 #include "SimWindow.h"
 
 #include "SimBackend.h"
+#include "SimImage.h"
 #include "SimProgressBar.h"
 #include "SimRadioGroup.h"
 #include "TBevel.h"
@@ -12,7 +13,8 @@
 
 namespace sim {
 
-SimWindow::SimWindow(SimBackend& Owner, TForm& AForm) : Form(AForm), owner_(Owner) {
+SimWindow::SimWindow(SimBackend& Owner, TForm& AForm, SimWindow* AOwnerWindow)
+    : Form(AForm), OwnerWindow(AOwnerWindow), owner_(Owner) {
     ++owner_.windows_;
     Caption = Form.Caption;
     Enabled = Form.Enabled;
@@ -31,7 +33,7 @@ std::unique_ptr<ControlPeer> SimWindow::Create(TLabel& Label) { return std::make
 
 std::unique_ptr<ControlPeer> SimWindow::Create(TBevel& Bevel) { return std::make_unique<SimPeer<ControlPeer>>(Bevel); }
 
-std::unique_ptr<ControlPeer> SimWindow::Create(TImage& Image) { return std::make_unique<SimPeer<ControlPeer>>(Image); }
+std::unique_ptr<ImagePeer> SimWindow::Create(TImage& Image) { return std::make_unique<SimImage>(Image); }
 
 std::unique_ptr<ControlPeer> SimWindow::Create(TPanel& Panel) { return std::make_unique<SimPeer<ControlPeer>>(Panel); }
 
@@ -39,11 +41,16 @@ std::unique_ptr<ProgressBarPeer> SimWindow::Create(TProgressBar& Bar) { return s
 
 std::unique_ptr<RadioGroupPeer> SimWindow::Create(TRadioGroup& Group) { return std::make_unique<SimRadioGroup>(Group); }
 
-void SimWindow::Show(bool AModal) {
+void SimWindow::NameByHeading(TControl& Control, TLabel& Heading) {
+    if (auto* shown = dynamic_cast<SimControl*>(Control.Peer())) shown->State.Heading = Heading.Name;
+}
+
+void SimWindow::Show(bool AModal, FormPeer* Over) {
     Visible = true;
     Modal = AModal;
     if (AModal) {
-        owner_.modals_.push_back({Form.Name, owner_.now_, -1, owner_.DisabledNames()});
+        std::string over = Over ? static_cast<SimWindow*>(Over)->Form.Name : "";
+        owner_.modals_.push_back({Form.Name, owner_.now_, -1, owner_.DisabledNames(), over});
         if (owner_.onModal_) owner_.onModal_(Form);
     }
 }

@@ -13,10 +13,10 @@ class SimBackend;
 // peers.
 class SimWindow : public FormPeer {
 public:
-    SimWindow(SimBackend& Owner, TForm& Form);
+    SimWindow(SimBackend& Owner, TForm& Form, SimWindow* OwnerWindow);
     ~SimWindow() override;
 
-    void Show(bool Modal) override;
+    void Show(bool Modal, FormPeer* Owner) override;
     void Hide() override;
     void Activate() override;
     void SetCaption(const std::string& ACaption) override { Caption = ACaption; }
@@ -27,16 +27,19 @@ public:
     std::unique_ptr<ControlPeer> Create(TButton& Button) override;
     std::unique_ptr<ControlPeer> Create(TLabel& Label) override;
     std::unique_ptr<ControlPeer> Create(TBevel& Bevel) override;
-    std::unique_ptr<ControlPeer> Create(TImage& Image) override;
+    std::unique_ptr<ImagePeer> Create(TImage& Image) override;
     std::unique_ptr<ControlPeer> Create(TPanel& Panel) override;
     std::unique_ptr<ProgressBarPeer> Create(TProgressBar& Bar) override;
     std::unique_ptr<RadioGroupPeer> Create(TRadioGroup& Group) override;
+    void NameByHeading(TControl& Control, TLabel& Heading) override;
 
     TForm& Form;
     bool Visible = false;
     bool Enabled = true;
     bool Modal = false;
     std::string Caption;
+    // The window this one belongs to, as the backend was told.
+    SimWindow* OwnerWindow = nullptr;
 
 private:
     SimBackend& owner_;

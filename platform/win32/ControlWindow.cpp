@@ -29,7 +29,7 @@ ControlWindow* ControlWindow::FromHandle(HWND Hwnd) {
 
 HWND ControlWindow::CreateChild(const wchar_t* Class, const std::wstring& Text, DWORD Style) {
     RECT b = Place(control_.BoundsRect());
-    Style |= WS_CHILD | (control_.Visible ? WS_VISIBLE : 0) | (control_.Enabled ? 0 : WS_DISABLED);
+    Style |= WS_CHILD | (control_.Showing() ? WS_VISIBLE : 0) | (control_.ShowsEnabled() ? 0 : WS_DISABLED);
     HWND hwnd = CreateWindowExW(0, Class, Text.c_str(), Style, b.left, b.top, b.right - b.left, b.bottom - b.top,
                                 parent_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(form_.NextId())),
                                 GetModuleHandleW(nullptr), nullptr);
@@ -72,7 +72,10 @@ void ControlWindow::Rescale() {
     Moved();
 }
 
-void ControlWindow::ApplyCaption(const std::string& Caption) { SetWindowTextW(hwnd_, Wide(Caption).c_str()); }
+void ControlWindow::ApplyCaption(const std::string& Caption) {
+    if (!SetWindowTextW(hwnd_, Wide(Caption).c_str()))
+        throw Exception("Cannot show the caption of the control '" + control_.Name + "'");
+}
 
 void ControlWindow::ApplyEnabled(bool Enabled) { EnableWindow(hwnd_, Enabled); }
 

@@ -59,8 +59,11 @@ HICON NearestPicture(const std::wstring& Name, int Pixels) {
 
 ImageControl::ImageControl(Win32Form& Form, TImage& Image) : ControlOf(Form, Image), image_(Image) {
     Attach(CreateChild(WC_STATICW, L"", SS_ICON | (Image.Stretch ? SS_REALSIZECONTROL : SS_CENTERIMAGE)));
-    LoadPicture();
 }
+
+// The static's style took Stretch as it was made; the picture is the
+// image's own.
+bool ImageControl::SetPicture(const TIcon&, bool) { return LoadPicture(); }
 
 ImageControl::~ImageControl() {
     if (!icon_) return;
@@ -70,23 +73,23 @@ ImageControl::~ImageControl() {
 
 void ImageControl::Rescale() {
     ControlOf::Rescale();
-    LoadPicture();
+    if (image_.Picture && !LoadPicture()) throw image_.Unreadable();
 }
 
-void ImageControl::LoadPicture() {
-    if (!image_.Picture) return;
+bool ImageControl::LoadPicture() {
     // The icon holds the picture drawn for each size: the one for the
     // control's size at the window's scale, so that a scaled screen shows
     // the picture drawn for it, not a small one stretched. Chosen here, not
     // by LoadImage, whose choice need not follow the window's scale.
     int w = bounds_.right - bounds_.left, h = bounds_.bottom - bounds_.top;
     HICON icon = image_.Picture->Resource ? NearestPicture(Wide(image_.Picture->Resource), std::max(w, h)) : nullptr;
-    if (!icon) throw Exception("Cannot load the picture of '" + image_.Name + "'");
+    if (!icon) return false;
     SendMessageW(Handle(), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
     if (icon_) DestroyIcon(icon_);
     icon_ = icon;
     // SS_ICON sizes the control to the icon; the layout's size wins.
     SetWindowPos(Handle(), nullptr, bounds_.left, bounds_.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
 }
 
 }  // namespace win32

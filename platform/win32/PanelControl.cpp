@@ -15,7 +15,7 @@ const wchar_t* const PanelClass = L"VelkTimePanel";
 PanelControl::PanelControl(Win32Form& Form, TPanel& Panel) : ControlOf(Form, Panel), panel_(Panel) {
     BaseWindow::RegisterClass(PanelClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr, nullptr);
     RECT b = Place(Panel.BoundsRect());
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (Panel.Visible ? WS_VISIBLE : 0) | (Panel.Enabled ? 0 : WS_DISABLED);
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (Panel.Showing() ? WS_VISIBLE : 0) | (Panel.ShowsEnabled() ? 0 : WS_DISABLED);
     HWND hwnd = BaseWindow::Create(0, PanelClass, L"", style, b.left, b.top, b.right - b.left, b.bottom - b.top,
                                    parent_, nullptr);
     if (!hwnd) throw Exception("Cannot create the control '" + Panel.Name + "'");

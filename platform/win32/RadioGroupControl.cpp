@@ -12,8 +12,8 @@ namespace win32 {
 RadioGroupControl::RadioGroupControl(Win32Form& Form, TRadioGroup& Group) : ControlOf(Form, Group), group_(Group) {
     Attach(CreateChild(WC_BUTTONW, Wide(Group.Caption), BS_GROUPBOX | WS_GROUP));
     for (std::size_t i = 0; i < Group.Items.size(); ++i) {
-        DWORD style = WS_CHILD | BS_AUTORADIOBUTTON | (Group.Visible ? WS_VISIBLE : 0) |
-                      (Group.Enabled ? 0 : WS_DISABLED) | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
+        DWORD style = WS_CHILD | BS_AUTORADIOBUTTON | (Group.Showing() ? WS_VISIBLE : 0) |
+                      (Group.ShowsEnabled() ? 0 : WS_DISABLED) | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
         HWND item = CreateWindowExW(0, WC_BUTTONW, Wide(Group.Items[i]).c_str(), style, 0, 0, 0, 0, parent_,
                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(form_.NextId())),
                                     GetModuleHandleW(nullptr), nullptr);
@@ -33,9 +33,10 @@ void RadioGroupControl::Moved() {
     if (!dc) throw Exception("Cannot lay out the control '" + group_.Name + "'");
     HGDIOBJ old = SelectObject(dc, form_.Font());
     TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
+    bool measured = old && GetTextMetricsW(dc, &tm);
+    if (old) SelectObject(dc, old);
     ReleaseDC(Handle(), dc);
+    if (!measured) throw Exception("Cannot lay out the control '" + group_.Name + "'");
     int n = static_cast<int>(items_.size());
     int width = static_cast<int>(bounds_.right - bounds_.left), height = static_cast<int>(bounds_.bottom - bounds_.top);
     int room = std::max(0, height - static_cast<int>(tm.tmHeight) - form_.Scale(5));

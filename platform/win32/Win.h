@@ -24,6 +24,7 @@
 #include <string>
 
 #include "Constants.h"
+#include "Exception.h"
 
 static_assert(MB_OK == 0x0000 && MB_ICONSTOP == 0x0010 && MB_SYSTEMMODAL == 0x1000 && IDOK == 1,
               "the layer's message-box constants are Windows' own");
@@ -34,16 +35,19 @@ namespace win32 {
 inline std::wstring Wide(const std::string& Text) {
     if (Text.empty()) return {};
     int n = MultiByteToWideChar(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), out.data(), n);
+    std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n <= 0 || MultiByteToWideChar(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), out.data(), n) != n)
+        throw Exception("Cannot convert a text for Windows");
     return out;
 }
 
 inline std::string Narrow(const std::wstring& Text) {
     if (Text.empty()) return {};
     int n = WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), out.data(), n, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n <= 0 ||
+        WideCharToMultiByte(CP_UTF8, 0, Text.data(), static_cast<int>(Text.size()), out.data(), n, nullptr, nullptr) != n)
+        throw Exception("Cannot convert a text from Windows");
     return out;
 }
 

@@ -46,7 +46,8 @@ HWND Win32Backend::AppHandle() {
 
 void Win32Backend::TitleChanged(const std::string& Title) {
     title_ = Wide(Title);
-    if (started_ && app_.Handle()) SetWindowTextW(app_.Handle(), title_.c_str());
+    if (started_ && app_.Handle() && !SetWindowTextW(app_.Handle(), title_.c_str()))
+        throw Exception("Cannot show the program's title");
 }
 
 std::string Win32Backend::ProgramName() const {
@@ -60,9 +61,11 @@ std::string Win32Backend::ProgramName() const {
     return Narrow(name);
 }
 
-std::unique_ptr<FormPeer> Win32Backend::CreateFormPeer(TForm& Form) {
+std::unique_ptr<FormPeer> Win32Backend::CreateFormPeer(TForm& Form, FormPeer* Owner) {
     Start();
-    return std::make_unique<Win32Form>(*this, Form);
+    // A form that belongs to no other belongs to the application window.
+    HWND owner = Owner ? static_cast<Win32Form*>(Owner)->Handle() : AppHandle();
+    return std::make_unique<Win32Form>(*this, Form, owner);
 }
 
 std::unique_ptr<TimerPeer> Win32Backend::CreateTimerPeer(TTimer& Timer) {

@@ -29,7 +29,7 @@ public:
     bool ClaimInstance() override;
     void TitleChanged(const std::string& Title) override;
     std::string ProgramName() const override;
-    std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form) override;
+    std::unique_ptr<FormPeer> CreateFormPeer(TForm& Form, FormPeer* Owner) override;
     std::unique_ptr<TimerPeer> CreateTimerPeer(TTimer& Timer) override;
     std::int64_t BootTimeMs() override;
     void ProcessMessages(const std::function<bool()>& Done) override;

@@ -54,14 +54,11 @@ Styles FormStyles(const TForm& Form) {
 
 }  // namespace
 
-Win32Form::Win32Form(Win32Backend& Owner, TForm& AForm) : owner_(Owner), form_(AForm), dpi_(Owner.Dpi()) {
+Win32Form::Win32Form(Win32Backend& Owner, TForm& AForm, HWND OwnerWindow)
+    : owner_(Owner), form_(AForm), dpi_(Owner.Dpi()) {
     BaseWindow::RegisterClass(FormClass, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), owner_.AppIcon(),
                               owner_.AppIcon());
     font_ = owner_.Font(form_.Font, dpi_);
-
-    HWND ownerHwnd = owner_.AppHandle();
-    if (auto* ownerForm = dynamic_cast<TForm*>(form_.Owner()))
-        if (Win32Form* peer = Win32Backend::WindowOf(ownerForm); peer && peer->Handle()) ownerHwnd = peer->Handle();
 
     HMENU menu = form_.Menu ? BuildMenu(form_.Menu->Items, true) : nullptr;
     Styles s = FormStyles(form_);
@@ -73,7 +70,7 @@ Win32Form::Win32Form(Win32Backend& Owner, TForm& AForm) : owner_(Owner), form_(A
         x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
         y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
     }
-    BaseWindow::Create(s.ExStyle, FormClass, Wide(form_.Caption), s.Style, x, y, w, h, ownerHwnd, menu);
+    BaseWindow::Create(s.ExStyle, FormClass, Wide(form_.Caption), s.Style, x, y, w, h, OwnerWindow, menu);
     if (!Handle()) {
         if (menu) DestroyMenu(menu);
         throw Exception("Cannot create the window '" + form_.Name + "'");
@@ -94,7 +91,7 @@ std::unique_ptr<ControlPeer> Win32Form::Create(TLabel& Label) { return std::make
 
 std::unique_ptr<ControlPeer> Win32Form::Create(TBevel& Bevel) { return std::make_unique<BevelControl>(*this, Bevel); }
 
-std::unique_ptr<ControlPeer> Win32Form::Create(TImage& Image) { return std::make_unique<ImageControl>(*this, Image); }
+std::unique_ptr<ImagePeer> Win32Form::Create(TImage& Image) { return std::make_unique<ImageControl>(*this, Image); }
 
 std::unique_ptr<ControlPeer> Win32Form::Create(TPanel& Panel) { return std::make_unique<PanelControl>(*this, Panel); }
 
@@ -163,18 +160,31 @@ void Win32Form::FocusMoved() {
 
 HMENU Win32Form::BuildMenu(const std::vector<TMenuItem*>& Items, bool Bar) {
     HMENU menu = Bar ? CreateMenu() : CreatePopupMenu();
-    for (TMenuItem* item : Items) {
-        UINT flags = MF_STRING | (item->Enabled ? 0 : MF_GRAYED);
-        std::wstring text = Wide(item->Caption);
-        if (!item->Items.empty()) {
-            AppendMenuW(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(BuildMenu(item->Items, false)), text.c_str());
-        } else {
-            int id = nextCommand_++;
-            AppendMenuW(menu, flags, static_cast<UINT_PTR>(id), text.c_str());
-            menuItems_[id] = item;
-        }
+    if (!menu) throw Exception("Cannot create the menu of '" + form_.Name + "'");
+    try {
+        for (TMenuItem* item : Items) AppendItem(menu, *item);
+    } catch (...) {
+        DestroyMenu(menu);  // and the submenus already in it
+        throw;
     }
     return menu;
+}
+
+void Win32Form::AppendItem(HMENU Menu, TMenuItem& Item) {
+    UINT flags = MF_STRING | (Item.Enabled ? 0 : MF_GRAYED);
+    std::wstring text = Wide(Item.Caption);
+    if (!Item.Items.empty()) {
+        HMENU submenu = BuildMenu(Item.Items, false);
+        if (AppendMenuW(Menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), text.c_str())) return;
+        DestroyMenu(submenu);  // in no menu yet
+    } else {
+        int id = nextCommand_++;
+        if (AppendMenuW(Menu, flags, static_cast<UINT_PTR>(id), text.c_str())) {
+            menuItems_[id] = &Item;
+            return;
+        }
+    }
+    throw Exception("Cannot add the menu item '" + Item.Name + "'");
 }
 
 SIZE Win32Form::TextSize(const std::wstring& Text) const {
@@ -182,13 +192,17 @@ SIZE Win32Form::TextSize(const std::wstring& Text) const {
     if (!dc) throw Exception("Cannot measure the text of '" + form_.Name + "'");
     HGDIOBJ old = SelectObject(dc, font_);
     RECT r{0, 0, 0, 0};
-    DrawTextW(dc, Text.c_str(), static_cast<int>(Text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
-    SelectObject(dc, old);
+    int height = old ? DrawTextW(dc, Text.c_str(), static_cast<int>(Text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT) : 0;
+    if (old) SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
+    if (!height && !Text.empty()) throw Exception("Cannot measure the text of '" + form_.Name + "'");
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
-void Win32Form::SetCaption(const std::string& Caption) { SetWindowTextW(Handle(), Wide(Caption).c_str()); }
+void Win32Form::SetCaption(const std::string& Caption) {
+    if (!SetWindowTextW(Handle(), Wide(Caption).c_str()))
+        throw Exception("Cannot show the caption of the window '" + form_.Name + "'");
+}
 
 void Win32Form::SetEnabled(bool Enabled) { EnableWindow(Handle(), Enabled); }
 
@@ -204,7 +218,7 @@ void Win32Form::SetPosition(int Left, int Top) {
     SetWindowPos(Handle(), nullptr, Scale(Left), Scale(Top), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32Form::Show(bool) {
+void Win32Form::Show(bool, FormPeer*) {
     // The minimized application shows only its taskbar entry; the main form
     // comes back when it is restored.
     if (IsMain()) {

@@ -25,10 +25,11 @@ class Win32Backend;
 // layer owns every value and tells each peer what changed.
 class Win32Form : public FormPeer, public BaseWindow {
 public:
-    Win32Form(Win32Backend& Owner, TForm& Form);
+    // OwnerWindow: the window it belongs to, which Windows keeps it above.
+    Win32Form(Win32Backend& Owner, TForm& Form, HWND OwnerWindow);
     ~Win32Form() override;
 
-    void Show(bool Modal) override;
+    void Show(bool Modal, FormPeer* Owner) override;
     void Hide() override;
     void Activate() override;
     void SetCaption(const std::string& Caption) override;
@@ -39,7 +40,7 @@ public:
     std::unique_ptr<ControlPeer> Create(TButton& Button) override;
     std::unique_ptr<ControlPeer> Create(TLabel& Label) override;
     std::unique_ptr<ControlPeer> Create(TBevel& Bevel) override;
-    std::unique_ptr<ControlPeer> Create(TImage& Image) override;
+    std::unique_ptr<ImagePeer> Create(TImage& Image) override;
     std::unique_ptr<ControlPeer> Create(TPanel& Panel) override;
     std::unique_ptr<ProgressBarPeer> Create(TProgressBar& Bar) override;
     std::unique_ptr<RadioGroupPeer> Create(TRadioGroup& Group) override;
@@ -69,7 +70,9 @@ protected:
     LRESULT HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) override;
 
 private:
+    // A menu of Items, or an Exception; AppendItem adds one item to Menu.
     HMENU BuildMenu(const std::vector<TMenuItem*>& Items, bool Bar);
+    void AppendItem(HMENU Menu, TMenuItem& Item);
     void FocusControl();
     void MarkDefaultButton();
     TButton* FocusedButton() const;

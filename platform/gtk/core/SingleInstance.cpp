@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +17,7 @@
 #include <glib-unix.h>
 
 #include "Exception.h"
+#include "SocketCalls.h"
 
 namespace gtkb {
 
@@ -33,57 +35,6 @@ constexpr std::size_t MaxPending = 8;
 constexpr guint PendingMs = 2000;
 // Accepting again after the system ran short of descriptors or memory.
 constexpr guint AcceptPauseMs = 100;
-
-[[noreturn]] void Fail(const std::string& What, const std::string& Path) {
-    throw Exception("Cannot " + What + " " + Path + ": " + std::strerror(errno));
-}
-
-// Closes a descriptor when it goes out of scope, unless released.
-class Fd {
-public:
-    explicit Fd(int Value) : fd_(Value) {}
-    ~Fd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int Get() const { return fd_; }
-    int Release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
-
-sockaddr_un Address(const std::string& Path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, Path.c_str(), Path.size() + 1);
-    return address;
-}
-
-long long NowMs() { return g_get_monotonic_time() / 1000; }
-
-// The user the process at the other end of a connected socket runs as.
-uid_t PeerUid(int Fd, const std::string& Path) {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (getsockopt(Fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) Fail("read who answers on", Path);
-    return peer.uid;
-}
-
-// Waits until Fd is ready for Events or the deadline passes; false then.
-bool WaitFor(int Fd, short Events, long long Deadline, const std::string& Path) {
-    for (;;) {
-        pollfd p{Fd, Events, 0};
-        long long left = Deadline - NowMs();
-        int ready = left > 0 ? poll(&p, 1, static_cast<int>(left)) : 0;
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) Fail("wait for an answer on", Path);
-        return ready > 0;
-    }
-}
 
 }  // namespace
 
@@ -184,27 +135,9 @@ bool SingleInstance::Claim(ShowFn OnShow, ErrorFn OnError) {
 }
 
 SingleInstance::Asked SingleInstance::Ask(long long Deadline) {
-    // Every step waits no longer than the deadline, connecting too: a copy
-    // that is stopped accepts nothing, and once its queue of connections is
-    // full a blocking connect would wait for as long as it stays stopped.
     Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.Get() < 0) Fail("create a socket for", socketPath_);
-    sockaddr_un address = Address(socketPath_);
-    if (connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        if (errno == ENOENT || errno == ECONNREFUSED) return Asked::NobodyListens;
-        // Its queue is full: ask again, until the deadline.
-        if (errno == EAGAIN) return Asked::Busy;
-        if (errno != EINPROGRESS && errno != EINTR) Fail("connect to", socketPath_);
-        if (!WaitFor(fd.Get(), POLLOUT, Deadline, socketPath_)) return Asked::Busy;
-        int error = 0;
-        socklen_t size = sizeof error;
-        if (getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0) Fail("connect to", socketPath_);
-        if (error == ECONNREFUSED || error == ENOENT) return Asked::NobodyListens;
-        if (error != 0) {
-            errno = error;
-            Fail("connect to", socketPath_);
-        }
-    }
+    if (std::optional<Asked> refused = Connect(fd.Get(), Deadline)) return *refused;
     // In a folder others may write to, someone else's program could answer
     // for ours: only one of this user's is believed.
     if (PeerUid(fd.Get(), socketPath_) != geteuid())
@@ -214,12 +147,38 @@ SingleInstance::Asked SingleInstance::Ask(long long Deadline) {
         // The request is smaller than any socket buffer.
         Fail("send to", socketPath_);
     }
+    return ReadAnswer(fd.Get(), Deadline);
+}
+
+std::optional<SingleInstance::Asked> SingleInstance::Connect(int Socket, long long Deadline) {
+    // Every step waits no longer than the deadline, connecting too: a copy
+    // that is stopped accepts nothing, and once its queue of connections is
+    // full a blocking connect would wait for as long as it stays stopped.
+    sockaddr_un address = Address(socketPath_);
+    if (connect(Socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return std::nullopt;
+    if (errno == ENOENT || errno == ECONNREFUSED) return Asked::NobodyListens;
+    // Its queue is full: ask again, until the deadline.
+    if (errno == EAGAIN) return Asked::Busy;
+    if (errno != EINPROGRESS && errno != EINTR) Fail("connect to", socketPath_);
+    if (!WaitFor(Socket, POLLOUT, Deadline, socketPath_)) return Asked::Busy;
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (getsockopt(Socket, SOL_SOCKET, SO_ERROR, &error, &size) != 0) Fail("connect to", socketPath_);
+    if (error == ECONNREFUSED || error == ENOENT) return Asked::NobodyListens;
+    if (error != 0) {
+        errno = error;
+        Fail("connect to", socketPath_);
+    }
+    return std::nullopt;
+}
+
+SingleInstance::Asked SingleInstance::ReadAnswer(int Socket, long long Deadline) {
     std::string reply;
     while (reply.find('\n') == std::string::npos) {
-        if (!WaitFor(fd.Get(), POLLIN, Deadline, socketPath_))
+        if (!WaitFor(Socket, POLLIN, Deadline, socketPath_))
             throw Exception("Another copy of this program is running but does not answer (" + socketPath_ + ")");
         char buffer[64];
-        ssize_t n = read(fd.Get(), buffer, sizeof buffer);
+        ssize_t n = read(Socket, buffer, sizeof buffer);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         // It ended before it answered, or could not take this start now:
         // whoever holds the lock next answers, or this one when it can.

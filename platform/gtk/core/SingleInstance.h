@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <glib.h>
@@ -50,6 +51,9 @@ public:
 private:
     enum class Asked { Answered, NobodyListens, Busy };
     Asked Ask(long long Deadline);
+    // Connects Socket to the copy that runs; an answer when that refuses.
+    std::optional<Asked> Connect(int Socket, long long Deadline);
+    Asked ReadAnswer(int Socket, long long Deadline);
     void Listen();
     void Accept();
     void PauseAccepting();
