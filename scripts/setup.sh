@@ -23,7 +23,7 @@ packages=(
   # settings live in mate-settings-daemon-common); wmctrl makes a window
   # full-screen
   kwin-x11 kwin-wayland plasma-workspace plasma-desktop lxqt-panel marco mate-panel
-  mate-settings-daemon-common gnome-shell cinnamon icewm wmctrl
+  mate-settings-daemon-common gnome-shell cinnamon cinnamon-session icewm wmctrl
   # GIO's remote-file module, as every GNOME, Cinnamon or MATE desktop has
   # it: the program must not start its daemon nor its threads
   gvfs

@@ -1,6 +1,7 @@
 #include "WindowIcon.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -61,15 +62,17 @@ bool Has(Display* X, Window Of, Atom Property) {
     return status == Success && type == XA_CARDINAL && format == 32;
 }
 
-// Decodes the pictures and writes them to To, one size at a time.
-void Store(Display* X, Window To, Atom Property) {
+// Decodes the pictures and writes them to each window of To, one size at a
+// time.
+void Store(Display* X, std::initializer_list<Window> To, Atom Property) {
     for (std::size_t i = 0; i < WindowIconCount; ++i) {
         std::vector<unsigned long> items;
         Append(items, WindowIcons[i]);
         for (std::size_t at = 0; at < items.size(); at += Piece) {
             int n = static_cast<int>(std::min<std::size_t>(Piece, items.size() - at));
-            XChangeProperty(X, To, Property, XA_CARDINAL, 32, i == 0 && at == 0 ? PropModeReplace : PropModeAppend,
-                            reinterpret_cast<const unsigned char*>(items.data() + at), n);
+            for (Window to : To)
+                XChangeProperty(X, to, Property, XA_CARDINAL, 32, i == 0 && at == 0 ? PropModeReplace : PropModeAppend,
+                                reinterpret_cast<const unsigned char*>(items.data() + at), n);
         }
     }
 }
@@ -109,8 +112,10 @@ void WindowIcon::Give(GtkWidget* Widget) {
     Window from = gdk_x11_window_get_xid(leader);
     gdk_x11_display_error_trap_push(display);
     try {
-        if (!Has(x, from, property)) Store(x, from, property);
-        Copy(x, from, gdk_x11_window_get_xid(window), property);
+        // The first window is written as the leader is, not read back.
+        Window to = gdk_x11_window_get_xid(window);
+        if (Has(x, from, property)) Copy(x, from, to, property);
+        else Store(x, {from, to}, property);
     } catch (...) {
         gdk_x11_display_error_trap_pop_ignored(display);
         throw;

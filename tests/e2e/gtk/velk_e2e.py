@@ -15,10 +15,12 @@ import argparse
 import configparser
 import os
 import re
+import shutil
 import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -949,6 +951,49 @@ def stays_for(fn, seconds):
     return False
 
 
+def copies(s, program):
+    """Ids of the copies of program running on this desktop, started by a
+    launcher or a session (no children of the test's). Other tests run the
+    same program at the same time: ours have this desktop's private HOME."""
+    home = ("HOME=%s" % s.env["HOME"]).encode()
+    pids = []
+    for d in os.listdir("/proc"):
+        try:
+            if d.isdigit() and os.readlink("/proc/%s/exe" % d) == program:
+                with open("/proc/%s/environ" % d, "rb") as f:
+                    if home in f.read().split(b"\0"):
+                        pids.append(int(d))
+        except OSError:
+            pass
+    return pids
+
+
+def autostart_folder(program):
+    """A folder for XDG_CONFIG_DIRS with the program's login entry in it."""
+    folder = tempfile.mkdtemp(prefix="velk-autostart-")
+    os.makedirs(os.path.join(folder, "autostart"))
+    with open(os.path.join(folder, "autostart", APP_ID + ".desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=VelkTime\nExec=%s\nIcon=%s\n"
+                "StartupNotify=true\nStartupWMClass=%s\n" % (program, APP_ID, APP_ID))
+    return folder
+
+
+def scenario_login(s, program):
+    """Started by the desktop's session at login (its autostart entry, with
+    the session's startup id): minimized, the entry named VelkTime, and it
+    stays so."""
+    try:
+        wid = main_window(s)
+        wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to start minimized at login")
+        check('"VelkTime"' in s.props(wid, "_NET_WM_NAME"), "the minimized entry is not named VelkTime")
+        check(not stays_for(lambda: s.wm_state(wid) != "Iconic", 2.0),
+              "the desktop showed the window started at login: %s" % s.net_state(wid))
+        s.shot_root("login.png")
+    finally:
+        for pid in copies(s, program):
+            os.kill(pid, signal.SIGTERM)
+
+
 def launch_from_menu(s, program):
     """Starts program as a desktop's menu does: its desktop entry by id,
     through gtk-launch, which gives it a startup id. Returns a function that
@@ -961,22 +1006,7 @@ def launch_from_menu(s, program):
     launcher = s.desktop.spawn("gtk-launch", ["gtk-launch", APP_ID])
     check(launcher.wait(TIMEOUT) == 0, "gtk-launch ended with %s" % launcher.returncode)
 
-    # Other tests run the same program at the same time: ours have this
-    # desktop's private HOME.
-    home = ("HOME=%s" % s.env["HOME"]).encode()
-
-    def running():
-        pids = []
-        for d in os.listdir("/proc"):
-            try:
-                if d.isdigit() and os.readlink("/proc/%s/exe" % d) == program:
-                    with open("/proc/%s/environ" % d, "rb") as f:
-                        if home in f.read().split(b"\0"):
-                            pids.append(int(d))
-            except OSError:
-                pass
-        return pids
-    return running
+    return lambda: copies(s, program)
 
 
 def scenario_desktop(s, program):
@@ -1077,6 +1107,13 @@ def scenario_desktop(s, program):
     x, y, w, h = place(s, xterm)
     click(s, x + 10, y + 10)
     seen_on_screen(s, bid, "desktop-reminder-over-fullscreen-after-click.png")
+    # The user minimizes the full-screen window and brings it back: the box
+    # is there. (Where it is transient for that window it is minimized with
+    # it meanwhile.)
+    s.x("xdotool", "windowminimize", xterm)
+    wait_for(lambda: s.wm_state(xterm) == "Iconic", "the full-screen window to minimize")
+    s.restore(xterm)
+    seen_on_screen(s, bid, "desktop-reminder-fullscreen-back.png")
     s.activate(bid)
     wait_for(lambda: s.active_window() == int(bid), "the box over full screen to take the focus when activated")
     s.keys("Return")
@@ -1218,6 +1255,7 @@ SCENARIOS = {
     "desktop_cinnamon": (scenario_desktop, "cinnamon"),
     "desktop_icewm": (scenario_desktop, "icewm"),
     "desktop_fluxbox": (scenario_desktop, "fluxbox"),
+    "login_cinnamon": (scenario_login, "cinnamon-session", {"login": True}),
     "floor": (scenario_floor, "openbox-local-files", {"a11y": False}),
 }
 
@@ -1236,6 +1274,10 @@ def main():
     env = {"GTK_THEME": "Adwaita"}
     if not a11y:
         env.update(NO_AT_BRIDGE="1", GTK_A11Y="none")
+    # The session starts the program itself, from its login entry.
+    autostart = options.get("login") and autostart_folder(os.path.abspath(args.program))
+    if autostart:
+        env["XDG_CONFIG_DIRS"] = autostart + ":/etc/xdg"
     started = time.monotonic()
     with Desktop(args.out, desktop=desktop, a11y=a11y, env=env, clean_out=True) as d:
         s = Session(d)
@@ -1252,6 +1294,9 @@ def main():
             d.failure(str(e))
             print("FAIL: %s" % e, file=sys.stderr)
             return 1
+        finally:
+            if autostart:
+                shutil.rmtree(autostart, ignore_errors=True)
     # Whatever GTK or GLib complained about is a fault of ours to mend.
     warnings = program_warnings(args.out)
     if warnings:

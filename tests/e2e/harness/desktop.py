@@ -156,6 +156,11 @@ DESKTOPS = {
     "gnome-shell-x11": Kind(bus=True, system_bus=True, parts=(
         Part("gnome-shell", ("gnome-shell", "--x11", "--replace", "--sm-disable"), ready=gnome_shell_ready,
              env={"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "GNOME"}),)),
+    # A Cinnamon login: the session starts the window manager and shell and
+    # the login entries (XDG autostart).
+    "cinnamon-session": Kind(bus=True, system_bus=True, parts=(
+        Part("cinnamon-session", ("cinnamon-session", "--session", "cinnamon"), ready=wm_ready,
+             env={"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "X-Cinnamon"}),)),
     "cinnamon": Kind(bus=True, system_bus=True, parts=(
         Part("cinnamon", ("cinnamon", "--replace", "--sm-disable"), ready=wm_ready,
              env={"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "X-Cinnamon"}),)),
