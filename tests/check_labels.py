@@ -19,6 +19,7 @@ FAMILIES = [
     ("wine.", {"e2e", "wine"}),
     ("package.", {"e2e", "package"}),
     ("gtk.e2e.wayland.", {"e2e", "gtk", "wayland"}),
+    ("gtk.e2e.speech.", {"e2e", "gtk", "speech"}),
     ("gtk.e2e.", {"e2e", "gtk"}),
     ("gtk.", {"unit", "gtk"}),
     ("harness.", {"e2e"}),
