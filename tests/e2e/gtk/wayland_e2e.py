@@ -147,6 +147,9 @@ def start_kwin(s, xwayland):
     # container may refuse to execute: a copy without it, bound over it in
     # this run's own mount namespace, runs the same program.
     run = s.env["XDG_RUNTIME_DIR"]
+    # Never in the machine's own mount namespace: the binding would outlive
+    # the run there.
+    check(IN_OWN_NAMESPACE, "kwin runs only in a mount namespace of the run's own")
     plain = os.path.join(s.desktop.root, "kwin_wayland")
     shutil.copyfile(shutil.which("kwin_wayland"), plain)
     os.chmod(plain, 0o755)
@@ -168,14 +171,15 @@ def start_kwin(s, xwayland):
 # What each offers: the layer shell, and an X window manager that honours
 # start-iconified and keep-above (GNOME's does; the headless xwms of weston
 # and wlroots keep windows normal and drop _NET_WM_STATE_ABOVE); on_x: it
-# runs on the harness's Xvfb.
+# runs on the harness's Xvfb; own_mounts: it needs a mount namespace of the
+# run's own, with Xwayland or without.
 COMPOSITORS = {
     "weston": {"start": start_weston, "layer_shell": False, "x_wm_honours": False, "on_x": False},
     "sway": {"start": start_sway, "layer_shell": True, "x_wm_honours": False, "on_x": False},
     "sway_on_x": {"start": lambda s, xwayland: start_sway(s, xwayland, on_x=True), "layer_shell": True,
                   "x_wm_honours": False, "on_x": True},
     "mutter": {"start": start_mutter, "layer_shell": False, "x_wm_honours": True, "on_x": False},
-    "kwin": {"start": start_kwin, "layer_shell": True, "x_wm_honours": True, "on_x": False},
+    "kwin": {"start": start_kwin, "layer_shell": True, "x_wm_honours": True, "on_x": False, "own_mounts": True},
 }
 
 
@@ -538,6 +542,8 @@ SCENARIOS = {
 
 # The id the program gives its windows (the desktop entry's name), from the build.
 APP_ID = None
+# Whether this run has re-started itself in a mount namespace of its own.
+IN_OWN_NAMESPACE = False
 
 
 def main():
@@ -548,10 +554,11 @@ def main():
     ap.add_argument("--in-namespace", action="store_true", help=argparse.SUPPRESS)
     ap.add_argument("scenario", choices=sorted(SCENARIOS))
     args = ap.parse_args()
-    global APP_ID
+    global APP_ID, IN_OWN_NAMESPACE
     APP_ID = args.app_id
+    IN_OWN_NAMESPACE = args.in_namespace
     compositor, xwayland = SCENARIOS[args.scenario]
-    if xwayland and not args.in_namespace:
+    if (xwayland or COMPOSITORS[compositor].get("own_mounts")) and not args.in_namespace:
         # Same process (unshare execs), in a mount and network namespace of
         # its own: see the top of this file.
         os.execvp("unshare", ["unshare", "--mount", "--net", "--propagation", "private", sys.executable,
