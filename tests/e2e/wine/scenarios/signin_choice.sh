@@ -95,3 +95,15 @@ expect_autostart off "/NOAUTOSTART"
 uninstall
 run_setup /S
 expect_autostart on "an install after an uninstall"
+uninstall
+
+# An install from before the choice was kept (no StartAtSignIn in its
+# entry): the upgrade reads the choice from the Run value, there or not.
+for want in off on; do
+    if [ $want = off ]; then run_setup /S /NOAUTOSTART; else run_setup /S; fi
+    reg delete "$UNINST_KEY" /v StartAtSignIn /f
+    [ -z "$(reg_get "$UNINST_KEY" StartAtSignIn || true)" ] || fail "could not take StartAtSignIn away"
+    run_setup /S
+    expect_autostart $want "an upgrade of an install that kept no choice, $want"
+    uninstall
+done
