@@ -2,8 +2,10 @@
 """Line counts and the longest function of each backend, as a Markdown table.
 
 scripts/backend-size.py [ROOT] [-v]: ROOT is the checkout (default: here);
--v lists the eight longest functions of each backend as well. A function is
-measured from the first line of its head to its closing brace."""
+-v lists the eight longest functions of each backend as well; --check prints
+nothing but what is over the limits (a function of more than 40 lines, a
+file of more than 350) and fails if anything is. A function is measured
+from the first line of its head to its closing brace."""
 import re, sys, pathlib
 
 def strip(src):
@@ -60,7 +62,21 @@ def functions(path):
                 res.append((line - start + 1, name[:90], start)); fn_depth = None; head = ''
     return res
 
-root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else '.')
+MAX_FUNCTION, MAX_FILE = 40, 350
+args = [a for a in sys.argv[1:] if not a.startswith('-')]
+root = pathlib.Path(args[0] if args else '.')
+if '--check' in sys.argv:
+    over = []
+    for b in ('gtk', 'win32', 'sim'):
+        for p in sorted(p for p in (root / 'platform' / b).rglob('*') if p.suffix in ('.cpp', '.h')):
+            name = p.relative_to(root)
+            lines = sum(1 for _ in p.open())
+            if lines > MAX_FILE: over.append(f"{name}: {lines} lines (at most {MAX_FILE})")
+            for length, head, start in functions(p):
+                if length > MAX_FUNCTION:
+                    over.append(f"{name}:{start}: {head}: {length} lines (at most {MAX_FUNCTION})")
+    print('\n'.join(over) if over else 'every backend file and function within the limits')
+    sys.exit(1 if over else 0)
 print(f"| backend | files | lines | longest file | longest function |")
 print(f"|---|---|---|---|---|")
 for b in ('gtk', 'win32', 'sim'):

@@ -79,6 +79,16 @@ void MessageBoxWindow::Place(const std::string& Caption, bool OfProgram) {
     uninvited_ = (flags_ & MB_SYSTEMMODAL) && !DisplayBackend::Wayland();
     gtk_window_set_modal(window, !uninvited_);
     if (uninvited_) LeaveTheKeyboard();
+    if (OfProgram) BelongToProgram();
+    atk_object_set_role(gtk_widget_get_accessible(box_), ATK_ROLE_ALERT);
+    // Every window, boxes too, carries the program's icon at each size, so
+    // that panels and docks draw the one they need without scaling.
+    gtk_widget_realize(box_);
+    WindowIcon::Give(box_);
+    if (uninvited_) KeepAbove::OverFullScreen(window);
+}
+
+void MessageBoxWindow::BelongToProgram() {
     // An invited box belongs to the program's windows, so that it cannot
     // slip behind the disabled main window: transient for their group
     // (WM_TRANSIENT_FOR the root window), which window managers keep above
@@ -88,13 +98,7 @@ void MessageBoxWindow::Place(const std::string& Caption, bool OfProgram) {
     // A reminder is not: KWin keeps a transient of the group minimized as
     // long as the group's main window is, so the reminder would never show.
     // Kept above every window, it needs no owner to stay over the program's.
-    if (OfProgram && !uninvited_ && !DisplayBackend::Wayland()) TransientForGroup(box_);
-    atk_object_set_role(gtk_widget_get_accessible(box_), ATK_ROLE_ALERT);
-    // Every window, boxes too, carries the program's icon at each size, so
-    // that panels and docks draw the one they need without scaling.
-    gtk_widget_realize(box_);
-    WindowIcon::Give(box_);
-    if (uninvited_) KeepAbove::OverFullScreen(window);
+    if (!uninvited_ && !DisplayBackend::Wayland()) TransientForGroup(box_);
 }
 
 void MessageBoxWindow::LeaveTheKeyboard() {

@@ -27,6 +27,8 @@ public:
     void Run();
 
 private:
+    // With the program's windows up: kept above them, where that is safe.
+    void BelongToProgram();
     // A box that comes uninvited takes no keys until the user goes to it.
     void LeaveTheKeyboard();
     // How a screen reader reads its text: once, and as it comes when it

@@ -142,16 +142,44 @@ def start_mutter(s, xwayland):
     return env
 
 
+def start_kwin(s, xwayland):
+    # KDE Plasma's compositor. Its binary carries a file capability that a
+    # container may refuse to execute: a copy without it, bound over it in
+    # this run's own mount namespace, runs the same program.
+    run = s.env["XDG_RUNTIME_DIR"]
+    # Never in the machine's own mount namespace: the binding would outlive
+    # the run there.
+    check(IN_OWN_NAMESPACE, "kwin runs only in a mount namespace of the run's own")
+    plain = os.path.join(s.desktop.root, "kwin_wayland")
+    shutil.copyfile(shutil.which("kwin_wayland"), plain)
+    os.chmod(plain, 0o755)
+    subprocess.run(["mount", "--bind", plain, shutil.which("kwin_wayland")], check=True)
+    argv = ["kwin_wayland", "--virtual", "--width", "1024", "--height", "768", "--socket", "velk-wayland"]
+    if xwayland:
+        argv.append("--xwayland")
+    s.desktop.spawn("kwin", argv, env=dict(s.env, KDE_FULL_SESSION="true", XDG_SESSION_TYPE="wayland"))
+    wait_for(lambda: os.path.exists(os.path.join(run, "velk-wayland")), "kwin's socket")
+    env = {"WAYLAND_DISPLAY": "velk-wayland"}
+    if xwayland:
+        env["DISPLAY"] = xwayland_display()
+        wait_for(lambda: "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                                       env=dict(s.env, **env), capture_output=True, text=True,
+                                                       timeout=10).stdout, "kwin's X window manager")
+    return env
+
+
 # What each offers: the layer shell, and an X window manager that honours
 # start-iconified and keep-above (GNOME's does; the headless xwms of weston
 # and wlroots keep windows normal and drop _NET_WM_STATE_ABOVE); on_x: it
-# runs on the harness's Xvfb.
+# runs on the harness's Xvfb; own_mounts: it needs a mount namespace of the
+# run's own, with Xwayland or without.
 COMPOSITORS = {
     "weston": {"start": start_weston, "layer_shell": False, "x_wm_honours": False, "on_x": False},
     "sway": {"start": start_sway, "layer_shell": True, "x_wm_honours": False, "on_x": False},
     "sway_on_x": {"start": lambda s, xwayland: start_sway(s, xwayland, on_x=True), "layer_shell": True,
                   "x_wm_honours": False, "on_x": True},
     "mutter": {"start": start_mutter, "layer_shell": False, "x_wm_honours": True, "on_x": False},
+    "kwin": {"start": start_kwin, "layer_shell": True, "x_wm_honours": True, "on_x": False, "own_mounts": True},
 }
 
 
@@ -238,7 +266,7 @@ class WaylandSession(Session):
         """What the compositor's output shows; under mutter, which has no
         tool for it, the X window wid alone, if given."""
         path = os.path.join(self.out, name)
-        if self.compositor == "mutter":
+        if self.compositor in ("mutter", "kwin"):
             if not wid:
                 return None
             self.x("import", "-window", wid, path)
@@ -479,6 +507,10 @@ def with_xwayland(s, program):
         check("_NET_WM_STATE_ABOVE" in s.x("xprop", "-id", bid, "_NET_WM_STATE"),
               "the box is not kept above: " + s.x("xprop", "-id", bid, "_NET_WM_STATE"))
         check(s.wm_state(wid) == "Iconic", "the main window was restored by the reminder")
+        # Shown, not kept minimized with the main window (KWin does that to
+        # a transient of its group).
+        wait_for(lambda: s.wm_state(bid) == "Normal" and "_NET_WM_STATE_HIDDEN" not in
+                 s.x("xprop", "-id", bid, "_NET_WM_STATE"), "the box to show while the main window is minimized")
     s.picture("reminder.png", bid)
     dismiss(s, p.pid, box)
     check(not requests(p, r"xdg_wm_base|wl_compositor"), "the program talked to the Wayland compositor")
@@ -504,11 +536,14 @@ SCENARIOS = {
     "weston_xwayland": ("weston", True),
     "sway_xwayland": ("sway", True),
     "mutter_xwayland": ("mutter", True),
+    "kwin_xwayland": ("kwin", True),
 }
 
 
 # The id the program gives its windows (the desktop entry's name), from the build.
 APP_ID = None
+# Whether this run has re-started itself in a mount namespace of its own.
+IN_OWN_NAMESPACE = False
 
 
 def main():
@@ -519,10 +554,11 @@ def main():
     ap.add_argument("--in-namespace", action="store_true", help=argparse.SUPPRESS)
     ap.add_argument("scenario", choices=sorted(SCENARIOS))
     args = ap.parse_args()
-    global APP_ID
+    global APP_ID, IN_OWN_NAMESPACE
     APP_ID = args.app_id
+    IN_OWN_NAMESPACE = args.in_namespace
     compositor, xwayland = SCENARIOS[args.scenario]
-    if xwayland and not args.in_namespace:
+    if (xwayland or COMPOSITORS[compositor].get("own_mounts")) and not args.in_namespace:
         # Same process (unshare execs), in a mount and network namespace of
         # its own: see the top of this file.
         os.execvp("unshare", ["unshare", "--mount", "--net", "--propagation", "private", sys.executable,
