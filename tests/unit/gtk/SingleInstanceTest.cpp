@@ -304,7 +304,10 @@ TEST_F(SingleInstanceTest, TwentyStartsBesideAStoppedFirstCopyAllEndWithinTheirD
             for (std::thread& t : starts) t.join();
             EXPECT_EQ(unanswered.load(), 20);
         },
-        5000);
+        // Twenty threads reserve address space for their stacks and malloc
+        // arenas well beyond the default cap, and a refused thread would
+        // end the child before any start had run.
+        5000, 8192);
     EXPECT_TRUE(end.Passed()) << end.Describe();
     // Continued, it answers again.
     ASSERT_EQ(kill(first.Pid(), SIGCONT), 0);
