@@ -227,11 +227,18 @@ class WaylandSession(Session):
                 "w.add(b); w.set_default_size(400, 200); "
                 "sys.argv[1] == 'full' and w.fullscreen(); w.show_all(); Gtk.main()")
         p = self.desktop.spawn("work", ["/usr/bin/python3", "-c", code, "full" if fullscreen else "window"],
-                               env=dict(self.env, GDK_BACKEND="wayland"))
+                               env=dict(self.env, GDK_BACKEND="wayland", WAYLAND_DEBUG="1"))
         def shown():
             return [n for n in self.sway_windows() if n.get("name") == "work" and n.get("visible") and
                     n.get("fullscreen_mode") == (1 if fullscreen else 0)]
-        wait_for(shown, "the window 'work' to show")
+
+        def drawn_full():
+            # Elsewhere, from its own protocol log: told to fill the output,
+            # and a frame drawn after that.
+            with open(os.path.join(self.out, "work.log"), errors="replace") as f:
+                log = f.read()
+            return "configure(1024, 768" in log and re.search(r"wl_surface@\d+\.commit\(\)", log[log.find("configure(1024, 768"):])
+        wait_for(shown if self.compositor.startswith("sway") else drawn_full, "the window 'work' to show")
         return p
 
     def sway_windows(self):
@@ -367,7 +374,7 @@ def wayland_only(s, program):
         # It comes up taking no keys from the window the user types in.
         check(requests(p, r"zwlr_layer_surface_v1@%s\.set_keyboard_interactivity\(0\)" % surface),
               "the box's layer surface comes up taking the keyboard")
-        check(not [n for n in s.sway_windows() if n.get("name") == "VelkTime"],
+        check(not s.compositor.startswith("sway") or not [n for n in s.sway_windows() if n.get("name") == "VelkTime"],
               "the box is an ordinary window as well")
         # Above a window opened after it, full screen: the
         # middle of the output, flat in that window, shows the box.
@@ -375,8 +382,11 @@ def wayland_only(s, program):
         w, h = int(size.group(1)), int(size.group(2))
         middle = ((1024 - w) // 2, (768 - h) // 2, w, h)
         s.work_window(fullscreen=True)
+        # KWin gives a picture only to its own tool, not installed here: there
+        # the layer and its keyboard stand for what the picture shows.
         shot = s.picture("reminder-over-fullscreen.png")
-        check(spread(shot, middle) > 0.05, "the middle of the screen is flat: no box over the full-screen window")
+        if shot:
+            check(spread(shot, middle) > 0.05, "the middle of the screen is flat: no box over the full-screen window")
     else:
         check(not layer, "the box asked for a layer surface where there is no layer shell")
         check(requests(p, r'xdg_toplevel@\d+\.set_title\("VelkTime"\)'), "the box is no Wayland toplevel")
@@ -393,9 +403,11 @@ def wayland_only(s, program):
         # The same place, with the box gone, is the other window's empty
         # background: what the picture above showed there was the box.
         shot = s.picture("fullscreen-after.png")
-        check(spread(shot, middle) < 0.02, "the middle of the full-screen window is not flat without the box")
+        if shot:
+            check(spread(shot, middle) < 0.02, "the middle of the full-screen window is not flat without the box")
     check(not requests(p, r"set_minimized"), "the program asked to be minimized")
     check(p.poll() is None, "the program ended")
+    second_start(s, program, p)
     bad = complaints(p, NO_SEAT if s.compositor == "weston" else None)
     check(not bad, "GTK complained:\n" + "\n".join(bad[:5]))
     s.desktop.stop_process(p)
@@ -407,6 +419,49 @@ def wayland_only(s, program):
     wait_for(lambda: requests(p, r'xdg_toplevel@\d+\.set_title\("Velk Timer"\)'),
              "the main window on Wayland with DISPLAY=%s" % gone)
     check(p.poll() is None, "the program ended with DISPLAY=%s" % gone)
+
+
+def activation_token(s):
+    """A token from the compositor, asked for as a launcher asks: a GTK
+    window's launch context, which on Wayland asks xdg_activation_v1 for
+    one; None where the compositor offers no xdg-activation."""
+    code = "\n".join([
+        "import gi",
+        "gi.require_version('Gtk', '3.0')",
+        "from gi.repository import Gtk, Gdk, GLib, Gio",
+        "w = Gtk.Window(title='launcher')",
+        "w.show_all()",
+        "def ask():",
+        "    c = Gdk.Display.get_default().get_app_launch_context()",
+        "    a = Gio.AppInfo.create_from_commandline('true', 'velk', Gio.AppInfoCreateFlags.SUPPORTS_STARTUP_NOTIFICATION)",
+        "    print('token=%s' % (c.get_startup_notify_id(a, []) or ''), flush=True)",
+        "    Gtk.main_quit()",
+        "GLib.timeout_add(300, ask)",
+        "Gtk.main()"])
+    r = subprocess.run(["/usr/bin/python3", "-c", code], env=dict(s.env, GDK_BACKEND="wayland"),
+                       capture_output=True, text=True, timeout=20)
+    m = re.search(r"^token=(\S*)$", r.stdout, re.M)
+    check(m, "the launcher got no answer: %s" % r.stderr[-500:])
+    return m.group(1) or None
+
+
+def second_start(s, program, p):
+    """A second start with the launcher's token ends with 0, and the copy
+    that runs activates its main window with that token where the
+    compositor offers xdg-activation."""
+    offers = re.search(r'wl_registry@\d+\.global\(\d+, "xdg_activation_v1"', protocol(p))
+    token = activation_token(s) if offers else "velk-no-activation"
+    second = s.program(program, XDG_ACTIVATION_TOKEN=token)
+    wait_for(lambda: second.poll() is not None, "the second start to end")
+    check(second.returncode == 0, "the second start ended with %s" % second.returncode)
+    check(not requests(second, r"xdg_toplevel@\d+\.set_title"), "the second start opened a window")
+    if not offers:
+        return
+    check(token, "the compositor gave the launcher no token")
+    surface = toplevel_surface(p, "Velk Timer")
+    wait_for(lambda: requests(p, r'xdg_activation_v1@\d+\.activate\("%s", wl_surface@%s\)'
+                                 % (re.escape(token), surface)),
+             "the running copy to activate its main window with the token %s" % token)
 
 
 def typed(s, work):
@@ -537,6 +592,7 @@ SCENARIOS = {
     "sway_xwayland": ("sway", True),
     "mutter_xwayland": ("mutter", True),
     "kwin_xwayland": ("kwin", True),
+    "kwin": ("kwin", False),
 }
 
 
