@@ -31,6 +31,7 @@ import json
 import os
 import pwd
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -157,7 +158,9 @@ def start_kwin(s, xwayland):
     argv = ["kwin_wayland", "--virtual", "--width", "1024", "--height", "768", "--socket", "velk-wayland"]
     if xwayland:
         argv.append("--xwayland")
-    s.desktop.spawn("kwin", argv, env=dict(s.env, KDE_FULL_SESSION="true", XDG_SESSION_TYPE="wayland"))
+    # Scripts' print() goes to its log (what the tests ask KWin through it).
+    s.desktop.spawn("kwin", argv, env=dict(s.env, KDE_FULL_SESSION="true", XDG_SESSION_TYPE="wayland",
+                                           QT_LOGGING_RULES="kwin_scripting.debug=true"))
     wait_for(lambda: os.path.exists(os.path.join(run, "velk-wayland")), "kwin's socket")
     env = {"WAYLAND_DISPLAY": "velk-wayland"}
     if xwayland:
@@ -421,28 +424,64 @@ def wayland_only(s, program):
     check(p.poll() is None, "the program ended with DISPLAY=%s" % gone)
 
 
-def activation_token(s):
-    """A token from the compositor, asked for as a launcher asks: a GTK
-    window's launch context, which on Wayland asks xdg_activation_v1 for
-    one; None where the compositor offers no xdg-activation."""
+def launcher(s):
+    """A launcher as the user has it in front when asking for a start: an
+    active window of its own whose launch context asks xdg_activation_v1
+    for a token (KWin honours a token only while the window that asked for
+    it is still active). Returns the process, open until its stdin closes,
+    and the token; None where the compositor offers no xdg-activation."""
     code = "\n".join([
-        "import gi",
+        "import sys, gi",
         "gi.require_version('Gtk', '3.0')",
         "from gi.repository import Gtk, Gdk, GLib, Gio",
         "w = Gtk.Window(title='launcher')",
         "w.show_all()",
+        "tries = [0]",
         "def ask():",
+        "    tries[0] += 1",
+        "    if not w.is_active() and tries[0] < 50: return True",
         "    c = Gdk.Display.get_default().get_app_launch_context()",
         "    a = Gio.AppInfo.create_from_commandline('true', 'velk', Gio.AppInfoCreateFlags.SUPPORTS_STARTUP_NOTIFICATION)",
         "    print('token=%s' % (c.get_startup_notify_id(a, []) or ''), flush=True)",
-        "    Gtk.main_quit()",
-        "GLib.timeout_add(300, ask)",
+        "GLib.timeout_add(100, ask)",
+        "GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, lambda *a: Gtk.main_quit())",
         "Gtk.main()"])
-    r = subprocess.run(["/usr/bin/python3", "-c", code], env=dict(s.env, GDK_BACKEND="wayland"),
-                       capture_output=True, text=True, timeout=20)
-    m = re.search(r"^token=(\S*)$", r.stdout, re.M)
-    check(m, "the launcher got no answer: %s" % r.stderr[-500:])
-    return m.group(1) or None
+    p = subprocess.Popen(["/usr/bin/python3", "-c", code], env=dict(s.env, GDK_BACKEND="wayland"),
+                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    # The line comes within five seconds, or the process has ended.
+    ready, _, _ = select.select([p.stdout], [], [], 10)
+    line = p.stdout.readline() if ready else ""
+    m = re.match(r"token=(\S*)$", line.strip())
+    if not m:
+        p.kill()
+        p.wait()
+    check(m, "the launcher got no answer")
+    return p, m.group(1) or None
+
+
+def kwin_active(s):
+    """The caption of the window KWin has active, from a script run through
+    its D-Bus scripting interface (it prints into KWin's log)."""
+    s.kwin_scripts = getattr(s, "kwin_scripts", 0) + 1
+    mark = "velk-active-%d" % s.kwin_scripts
+    script = os.path.join(s.desktop.root, mark + ".js")
+    with open(script, "w") as f:
+        f.write('print("%s=" + (workspace.activeClient ? workspace.activeClient.caption : "") + "|");\n' % mark)
+
+    def dbus(*args):
+        return subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin"] + list(args),
+                              env=s.env, capture_output=True, text=True, timeout=10)
+    r = dbus("/Scripting", "org.kde.kwin.Scripting.loadScript", "string:" + script, "string:" + mark)
+    number = re.search(r"int32 (\d+)", r.stdout)
+    check(number, "KWin did not load the script: %s" % r.stderr)
+    # KWin 5.27 puts the script at the number it answers with.
+    dbus("/" + number.group(1), "org.kde.kwin.Script.run")
+
+    def printed():
+        with open(os.path.join(s.out, "kwin.log"), errors="replace") as f:
+            m = re.search(r"%s=(.*?)\|" % mark, f.read())
+        return m and m.group(1)
+    return wait_for(lambda: printed() is not None and [printed()], "KWin's script to print")[0]
 
 
 def second_start(s, program, p):
@@ -450,18 +489,30 @@ def second_start(s, program, p):
     that runs activates its main window with that token where the
     compositor offers xdg-activation."""
     offers = re.search(r'wl_registry@\d+\.global\(\d+, "xdg_activation_v1"', protocol(p))
-    token = activation_token(s) if offers else "velk-no-activation"
-    second = s.program(program, XDG_ACTIVATION_TOKEN=token)
-    wait_for(lambda: second.poll() is not None, "the second start to end")
-    check(second.returncode == 0, "the second start ended with %s" % second.returncode)
-    check(not requests(second, r"xdg_toplevel@\d+\.set_title"), "the second start opened a window")
-    if not offers:
-        return
-    check(token, "the compositor gave the launcher no token")
-    surface = toplevel_surface(p, "Velk Timer")
-    wait_for(lambda: requests(p, r'xdg_activation_v1@\d+\.activate\("%s", wl_surface@%s\)'
-                                 % (re.escape(token), surface)),
-             "the running copy to activate its main window with the token %s" % token)
+    if s.compositor == "kwin":
+        before = kwin_active(s)
+        check(before != "Velk Timer", "the main window is active before the second start")
+    shell, token = launcher(s) if offers else (None, "velk-no-activation")
+    try:
+        second = s.program(program, XDG_ACTIVATION_TOKEN=token)
+        wait_for(lambda: second.poll() is not None, "the second start to end")
+        check(second.returncode == 0, "the second start ended with %s" % second.returncode)
+        check(not requests(second, r"xdg_toplevel@\d+\.set_title"), "the second start opened a window")
+        if not offers:
+            return
+        check(token, "the compositor gave the launcher no token")
+        surface = toplevel_surface(p, "Velk Timer")
+        wait_for(lambda: requests(p, r'xdg_activation_v1@\d+\.activate\("%s", wl_surface@%s\)'
+                                     % (re.escape(token), surface)),
+                 "the running copy to activate its main window with the token %s" % token)
+        if s.compositor == "kwin":
+            # And KWin honours it: the main window is active, in front of
+            # the launcher.
+            wait_for(lambda: kwin_active(s) == "Velk Timer", "KWin to make the main window active")
+    finally:
+        if shell:
+            shell.stdin.close()
+            shell.wait(timeout=10)
 
 
 def typed(s, work):
