@@ -1256,6 +1256,10 @@ SCENARIOS = {
     "desktop_icewm": (scenario_desktop, "icewm"),
     "desktop_fluxbox": (scenario_desktop, "fluxbox"),
     "login_cinnamon": (scenario_login, "cinnamon-session", {"login": True}),
+    "login_lxqt": (scenario_login, "lxqt-session", {"login": True}),
+    "login_mate": (scenario_login, "mate-session", {"login": True}),
+    "login_kde": (scenario_login, "plasma-session", {"login": True}),
+    "login_gnome": (scenario_login, "gnome-session", {"login": True}),
     "floor": (scenario_floor, "openbox-local-files", {"a11y": False}),
 }
 
