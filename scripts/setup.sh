@@ -24,6 +24,8 @@ packages=(
   # full-screen
   kwin-x11 kwin-wayland plasma-workspace plasma-desktop lxqt-panel marco mate-panel
   mate-settings-daemon-common gnome-shell cinnamon cinnamon-session icewm wmctrl
+  # their sessions, which run the login entries
+  lxqt-session mate-session-manager gnome-session
   # GIO's remote-file module, as every GNOME, Cinnamon or MATE desktop has
   # it: the program must not start its daemon nor its threads
   gvfs
