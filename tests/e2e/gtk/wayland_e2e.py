@@ -276,7 +276,13 @@ class WaylandSession(Session):
         """What the compositor's output shows; under mutter, which has no
         tool for it, the X window wid alone, if given."""
         path = os.path.join(self.out, name)
-        if self.compositor in ("mutter", "kwin"):
+        if self.compositor == "kwin" and not self.xwayland:
+            # KWin hands its output only to its own screenshot tool.
+            r = subprocess.run(["spectacle", "-b", "-n", "-f", "-o", path], env=dict(self.env, QT_QPA_PLATFORM="wayland"),
+                               timeout=20, capture_output=True, text=True)
+            check(r.returncode == 0, "spectacle failed: %s" % r.stderr[-500:])
+            check(os.path.exists(path), "spectacle wrote no picture")
+        elif self.compositor in ("mutter", "kwin"):
             if not wid:
                 return None
             self.x("import", "-window", wid, path)
@@ -385,8 +391,6 @@ def wayland_only(s, program):
         w, h = int(size.group(1)), int(size.group(2))
         middle = ((1024 - w) // 2, (768 - h) // 2, w, h)
         s.work_window(fullscreen=True)
-        # KWin gives a picture only to its own tool, not installed here: there
-        # the layer and its keyboard stand for what the picture shows.
         shot = s.picture("reminder-over-fullscreen.png")
         if shot:
             check(spread(shot, middle) > 0.05, "the middle of the screen is flat: no box over the full-screen window")
