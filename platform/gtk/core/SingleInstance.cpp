@@ -141,7 +141,7 @@ bool SingleInstance::Claim(ShowFn OnShow, ErrorFn OnError, const std::string& To
     lock_ = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock_ < 0) Fail("open", lockPath_);
     long long deadline = NowMs() + answerMs_;
-    const std::string request = RequestFor(Token);
+    std::string request = RequestFor(Token);
     for (;;) {
         if (flock(lock_, LOCK_EX | LOCK_NB) == 0) {
             onShow_ = std::move(OnShow);
@@ -151,7 +151,11 @@ bool SingleInstance::Claim(ShowFn OnShow, ErrorFn OnError, const std::string& To
         }
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) Fail("lock", lockPath_);
-        if (Ask(deadline, request) == Asked::Answered) return false;
+        Asked asked = Ask(deadline, request);
+        if (asked == Asked::Answered) return false;
+        // A copy of an earlier version knows only the plain request: it
+        // shows itself, without the token, when asked that way.
+        if (asked == Asked::Refused) request = RequestFor({});
         // The copy that holds the lock is starting and not listening yet,
         // or is ending: try again until it answers or lets go.
         if (NowMs() >= deadline)
@@ -208,7 +212,7 @@ SingleInstance::Asked SingleInstance::ReadAnswer(int Socket, long long Deadline)
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         // It ended before it answered, or could not take this start now:
         // whoever holds the lock next answers, or this one when it can.
-        if (n == 0 || (n < 0 && errno == ECONNRESET)) return Asked::NobodyListens;
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) return Asked::Refused;
         if (n < 0) Fail("read the answer on", socketPath_);
         reply.append(buffer, static_cast<std::size_t>(n));
     }

@@ -59,7 +59,8 @@ public:
     const std::string& SocketPath() const { return socketPath_; }
 
 private:
-    enum class Asked { Answered, NobodyListens, Busy };
+    // Refused: it read the request and closed without an answer.
+    enum class Asked { Answered, NobodyListens, Busy, Refused };
     Asked Ask(long long Deadline, const std::string& Line);
     // Connects Socket to the copy that runs; an answer when that refuses.
     std::optional<Asked> Connect(int Socket, long long Deadline);

@@ -217,6 +217,42 @@ TEST_F(SingleInstanceTest, ALaterStartsActivationTokenReachesTheFirst) {
     }
 }
 
+TEST_F(SingleInstanceTest, AFirstCopyOfAnEarlierVersionIsAskedPlainlyWhenItRefusesTheToken) {
+    // As the copy that ran before an upgrade serves: the plain request is
+    // answered, anything else closed unanswered.
+    std::string lock = runtime + "/" + AppId + "-:7.lock";
+    int held = open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address = AddressOf(runtime + "/" + AppId + "-:7.socket");
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    std::vector<std::string> requests;
+    std::atomic<bool> stop{false};
+    std::thread earlier([&] {
+        while (!stop) {
+            pollfd p{listener, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0) continue;
+            int c = accept(listener, nullptr, nullptr);
+            if (c < 0) continue;
+            std::string line;
+            char ch;
+            while (line.size() < 256 && read(c, &ch, 1) == 1 && (line += ch, ch != '\n')) {}
+            requests.push_back(line);
+            if (line == "show\n") (void)!write(c, "ok\n", 3);
+            close(c);
+        }
+    });
+    EXPECT_EQ(LaterStart(":7", 3000, "kwin-1a2b"), "asked");
+    stop = true;
+    earlier.join();
+    EXPECT_EQ(requests, (std::vector<std::string>{"show kwin-1a2b\n", "show\n"}));
+    close(listener);
+    close(held);
+}
+
 TEST_F(SingleInstanceTest, RequestsAreReadAsTheyWereAndAnythingElseIsNone) {
     const struct {
         std::string Text;

@@ -66,8 +66,12 @@ done
 # picture for that scale). Not the Intervals dialog's pixels: Wine draws a
 # radio button's circle at the resolution it started with, where Windows
 # draws it at the window's.
+lays_out_as() { [ "$(layout "$1")" = "$2" ]; }
 check() {
     local got differ
+    # Under Wine the window manager confirms each resize later, and one it
+    # confirms after the window's own correction shows for a moment.
+    poll 5 lays_out_as "$1" "${want[$2$3]}" || true
     got=$(layout "$1")
     [ "$got" = "${want[$2$3]}" ] ||
         fail "$1 after WM_DPICHANGED to $3 dpi differs from a start at $3:"$'\n'"$(diff <(echo "${want[$2$3]}") <(echo "$got"))"
