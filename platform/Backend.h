@@ -101,6 +101,9 @@ public:
     // it; both have their peers. Where the window system names controls by
     // itself, there is nothing to do.
     virtual void NameByHeading(TControl& Control, TLabel& Heading) {}
+    // A screen reader is to hear this dialog described by Labels, in this
+    // order, as they read at any time. Called once, before ControlsCreated.
+    virtual void DescribeBy(const std::vector<TLabel*>& Labels) {}
     // Every control has its peer now.
     virtual void ControlsCreated() {}
 };

@@ -1,5 +1,8 @@
 #include "TForm.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "Backend.h"
 #include "Heading.h"
 #include "Native.h"
@@ -71,17 +74,53 @@ void TForm::Loaded(const char* MenuName) {
     TForm* owner = OwnerForm();
     peer_ = CurrentBackend().CreateFormPeer(*this, owner ? owner->Peer() : nullptr);
     CreatePeers(*peer_);
-    NameByHeadings(*this);
+    std::vector<const TLabel*> headings;
+    NameByHeadings(*this, headings);
+    // A screen reader reads a dialog that opens by its name and, of the
+    // texts in it, only sentences: the About box's name and version would go
+    // unheard. Its labels that head no control describe it instead.
+    if (BorderStyle == bsDialog) peer_->DescribeBy(DescribingLabels(headings));
     peer_->ControlsCreated();
     if (OnCreate) native::Guard([this] { OnCreate(this); });
 }
 
-void TForm::NameByHeadings(const TWinControl& Container) {
+void TForm::NameByHeadings(const TWinControl& Container, std::vector<const TLabel*>& Headings) {
     for (int i = 0; i < Container.ControlCount(); ++i) {
         TControl* c = Container.Controls(i);
-        if (TLabel* heading = c->NamedByHeading() ? HeadingOf(*c) : nullptr) peer_->NameByHeading(*c, *heading);
-        if (auto* w = dynamic_cast<TWinControl*>(c)) NameByHeadings(*w);
+        if (TLabel* heading = c->NamedByHeading() ? HeadingOf(*c) : nullptr) {
+            peer_->NameByHeading(*c, *heading);
+            Headings.push_back(heading);
+        }
+        if (auto* w = dynamic_cast<TWinControl*>(c)) NameByHeadings(*w, Headings);
     }
+}
+
+namespace {
+
+// Where a control is in its form's client area: top first, for reading order.
+std::pair<int, int> ReadingPlace(const TControl& Control) {
+    int left = Control.Left, top = Control.Top;
+    for (const TWinControl* p = Control.Parent(); p && p->Parent(); p = p->Parent()) left += p->Left, top += p->Top;
+    return {top, left};
+}
+
+void CollectLabels(const TWinControl& Container, std::vector<TLabel*>& Labels) {
+    for (int i = 0; i < Container.ControlCount(); ++i) {
+        TControl* c = Container.Controls(i);
+        if (auto* l = dynamic_cast<TLabel*>(c)) Labels.push_back(l);
+        if (auto* w = dynamic_cast<TWinControl*>(c)) CollectLabels(*w, Labels);
+    }
+}
+
+}  // namespace
+
+std::vector<TLabel*> TForm::DescribingLabels(const std::vector<const TLabel*>& Headings) const {
+    std::vector<TLabel*> labels;
+    CollectLabels(*this, labels);
+    std::erase_if(labels, [&](const TLabel* l) { return std::find(Headings.begin(), Headings.end(), l) != Headings.end(); });
+    std::stable_sort(labels.begin(), labels.end(),
+                     [](const TLabel* a, const TLabel* b) { return ReadingPlace(*a) < ReadingPlace(*b); });
+    return labels;
 }
 
 void TForm::BoundsChanged() {

@@ -3,12 +3,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Constants.h"
 #include "Layout.h"
 #include "TWinControl.h"
 
 class FormPeer;
+class TLabel;
 class TMainMenu;
 
 // A top-level window built from its layout. Left and Top are screen
@@ -63,7 +65,8 @@ private:
                         const TBounds& Bounds, const TProps& Props, TNotifyEvent OnClick,
                         TNotifyEvent OnTimer);
     void Loaded(const char* MenuName);
-    void NameByHeadings(const TWinControl& Container);
+    void NameByHeadings(const TWinControl& Container, std::vector<const TLabel*>& Headings);
+    std::vector<TLabel*> DescribingLabels(const std::vector<const TLabel*>& Headings) const;
     void BoundsChanged() override;
     void CaptionChanged() override;
     // Visible follows Show and Hide, which tell the window themselves.

@@ -105,15 +105,20 @@ Section "un.${PRODUCT}" SecUnProgram
     SetShellVarContext current
     Call un.CloseRunning
     Delete "$INSTDIR\VelkTime.exe"
-    ; Uninstall.exe, which started this copy, ends as soon as it has.
+    ; Uninstall.exe, which started this copy, ends as soon as it has; a
+    ; busy machine may take some seconds to let it go. One that still holds
+    ; on goes, with its folder, at the next restart.
     StrCpy $R1 0
     ${DoWhile} ${FileExists} "$INSTDIR\Uninstall.exe"
         Delete "$INSTDIR\Uninstall.exe"
         IntOp $R1 $R1 + 1
-        ${IfThen} $R1 >= 100 ${|} ${Break} ${|}
+        ${If} $R1 >= 300
+            Delete /REBOOTOK "$INSTDIR\Uninstall.exe"
+            ${Break}
+        ${EndIf}
         Sleep 50
     ${Loop}
-    RMDir "$INSTDIR"
+    RMDir /REBOOTOK "$INSTDIR"
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     DeleteRegValue HKCU "${RUN_KEY}" "${PRODUCT}"
     DeleteRegKey HKCU "${UNINST_KEY}"

@@ -97,6 +97,14 @@ void FormWindow::NameByHeading(TControl& Control, TLabel& Heading) {
     if (target && label) gtkb::NameByHeading(*target, *label);
 }
 
+void FormWindow::DescribeBy(const std::vector<TLabel*>& Labels) {
+    std::vector<WidgetPeer*> labels;
+    for (TLabel* l : Labels)
+        if (auto* p = dynamic_cast<WidgetPeer*>(l->Peer())) labels.push_back(p);
+    DescribeByLabels(window_, labels);
+    describing_ = std::move(labels);
+}
+
 void FormWindow::ControlsCreated() {
     // The graphic controls are drawn on their parent beneath every windowed
     // control, as a 96-dpi form draws its labels, bevels and pictures.
@@ -119,7 +127,6 @@ void FormWindow::ControlsCreated() {
         g_list_free(chain);
     }
     EvenGroupCaptions();
-    if (form_.BorderStyle == bsDialog) describing_ = DescribeByLabels(window_, peers_);
     gtk_widget_show_all(content_);
     // show_all maps every control; hidden ones go again.
     for (WidgetPeer* p : peers_)

@@ -44,6 +44,7 @@ public:
     std::unique_ptr<ProgressBarPeer> Create(TProgressBar& Bar) override;
     std::unique_ptr<RadioGroupPeer> Create(TRadioGroup& Group) override;
     void NameByHeading(TControl& Control, TLabel& Heading) override;
+    void DescribeBy(const std::vector<TLabel*>& Labels) override;
     void ControlsCreated() override;
     // The radio groups' captions at one size.
     void EvenGroupCaptions();

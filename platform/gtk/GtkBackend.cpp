@@ -61,8 +61,12 @@ bool GtkBackend::ClaimInstance() {
     Initialize();
     // Per display: the same user may run a copy on each of two displays.
     instance_ = std::make_unique<SingleInstance>(VELK_APP_ID, gdk_display_get_name(gdk_display_get_default()));
-    bool first = instance_->Claim([] { native::ShowRequested(); },
-                                  [](const std::exception& E) { native::ShowError(E); });
+    bool first = instance_->Claim(
+        [this](const std::string& Token) {
+            if (FormWindow* w = WindowOf(MainForm())) StartupId::Activate(w->Window(), Token);
+            native::ShowRequested();
+        },
+        [](const std::exception& E) { native::ShowError(E); }, startup_.ActivationToken());
     // A launcher shows this start as busy until it maps a window, and a
     // second copy maps none: tell it the start is over, before the program
     // ends. A flush is not enough: an X server that sees the connection

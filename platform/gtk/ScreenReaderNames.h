@@ -13,9 +13,9 @@ class WidgetPeer;
 // says which). LabelWidget keeps the name when the label's text changes.
 void NameByHeading(WidgetPeer& Target, WidgetPeer& Label);
 
-// Describes a dialog's Window, for a screen reader, by its labels that head
-// no control, and answers them in reading order (none: no description).
-std::vector<WidgetPeer*> DescribeByLabels(GtkWidget* Window, const std::vector<WidgetPeer*>& Peers);
+// Describes a dialog's Window, for a screen reader, by Labels (the layer
+// says which, in reading order).
+void DescribeByLabels(GtkWidget* Window, const std::vector<WidgetPeer*>& Labels);
 // Gives Window the description those labels make, as the screen shows them.
 void ShowDescription(GtkWidget* Window, const std::vector<WidgetPeer*>& Labels);
 

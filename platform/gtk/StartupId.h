@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include <gtk/gtk.h>
+
 namespace gtkb {
 
 // The launcher's startup id (DESKTOP_STARTUP_ID), which a menu or a login
@@ -23,9 +25,18 @@ public:
     // The launcher stops showing the start as busy (X11; GTK does it on
     // Wayland).
     void Complete();
+    // On Wayland, the token this start was launched with, for the copy that
+    // runs to activate its window with: a compositor brings a window to the
+    // front only for a token from the launch the user asked for. Empty on
+    // X11, where the window manager needs none.
+    const std::string& ActivationToken() const { return token_; }
+    // Brings Window to the front with a later start's token (Wayland).
+    static void Activate(GtkWindow* Window, const std::string& Token);
 
 private:
     std::string id_;
+    std::string activation_;
+    std::string token_;
 };
 
 }  // namespace gtkb

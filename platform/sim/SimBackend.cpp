@@ -262,6 +262,11 @@ std::string SimBackend::OwnerOf(const TForm* Form) const {
     return w && w->OwnerWindow ? w->OwnerWindow->Form.Name : "";
 }
 
+std::vector<std::string> SimBackend::DescriptionOf(const TForm* Form) const {
+    SimWindow* w = WindowOf(Form);
+    return w ? w->Description : std::vector<std::string>();
+}
+
 std::string SimBackend::WindowCaption(const TForm* Form) const {
     SimWindow* w = WindowOf(Form);
     return w ? w->Caption : std::string();

@@ -116,6 +116,8 @@ public:
     // The form whose window the backend was told a form's window belongs
     // to, "" for none.
     std::string OwnerOf(const TForm* Form) const;
+    // The names of the labels a screen reader describes a window by.
+    std::vector<std::string> DescriptionOf(const TForm* Form) const;
     TForm* ActiveWindow() const { return active_; }
     const Shown& ShownOf(const TControl* Control) const;
     std::string Title() const { return title_; }

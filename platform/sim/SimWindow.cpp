@@ -45,6 +45,10 @@ void SimWindow::NameByHeading(TControl& Control, TLabel& Heading) {
     if (auto* shown = dynamic_cast<SimControl*>(Control.Peer())) shown->State.Heading = Heading.Name;
 }
 
+void SimWindow::DescribeBy(const std::vector<TLabel*>& Labels) {
+    for (const TLabel* l : Labels) Description.push_back(l->Name);
+}
+
 void SimWindow::Show(bool AModal, FormPeer* Over) {
     Visible = true;
     Modal = AModal;

@@ -1,6 +1,9 @@
 #ifndef PLATFORM_SIM_SIMWINDOW_H
 #define PLATFORM_SIM_SIMWINDOW_H
 
+#include <string>
+#include <vector>
+
 #include "Backend.h"
 
 class TForm;
@@ -32,12 +35,15 @@ public:
     std::unique_ptr<ProgressBarPeer> Create(TProgressBar& Bar) override;
     std::unique_ptr<RadioGroupPeer> Create(TRadioGroup& Group) override;
     void NameByHeading(TControl& Control, TLabel& Heading) override;
+    void DescribeBy(const std::vector<TLabel*>& Labels) override;
 
     TForm& Form;
     bool Visible = false;
     bool Enabled = true;
     bool Modal = false;
     std::string Caption;
+    // The labels a screen reader describes the window by, in order.
+    std::vector<std::string> Description;
     // The window this one belongs to, as the backend was told.
     SimWindow* OwnerWindow = nullptr;
 

@@ -17,6 +17,7 @@ public:
     TProgressBar* Bar = nullptr;
     TLabel* Near = nullptr;
     TLabel* Far = nullptr;
+    TLabel* Other = nullptr;
     TImage* Picture = nullptr;
 
     TPeerProbe(TComponent* Owner, const TFormLayout<TPeerProbe>& Layout) : TForm(Owner) {
@@ -184,6 +185,39 @@ TEST_F(SimTest, TheMainWindowsBarsAreNamedByTheLabelsAboveThem) {
     Start();
     EXPECT_EQ(sim.ShownOf(Main->MPProgressBar).Heading, "Label1");
     EXPECT_EQ(sim.ShownOf(Main->RBProgressBar).Heading, "Label2");
+    EXPECT_TRUE(sim.DescriptionOf(Main).empty());
+}
+
+// A dialog is described, for a screen reader, by its labels that head no
+// control, top to bottom wherever they sit: the About box by its name,
+// version and copyright.
+TEST_F(SimTest, ADialogIsDescribedByItsLabelsThatHeadNothingInReadingOrder) {
+    Start();
+    TAboutBox about(Main);
+    EXPECT_EQ(sim.DescriptionOf(&about), (std::vector<std::string>{"ProductName", "Version", "Copyright"}));
+
+    TFormLayout<TPeerProbe> layout{
+        .ClassName = "TPeerProbe",
+        .Name = "Probe",
+        .Form = {.ClientWidth = 300, .ClientHeight = 200, .BorderStyle = bsDialog},
+        .Components = {
+            {.ClassName = "TPanel", VELK_FIELD(TPeerProbe, Panel), .Bounds = {0, 100, 300, 100}},
+            {.ClassName = "TProgressBar", VELK_FIELD(TPeerProbe, Bar), .Bounds = {50, 50, 100, 20}},
+            {.ClassName = "TLabel", VELK_FIELD(TPeerProbe, Near), .Bounds = {50, 30, 40, 13}, .Props = {.Caption = "Near"}},
+            // 110 from the top on the panel, below Other at 80.
+            {.ClassName = "TLabel", VELK_FIELD(TPeerProbe, Far), .Parent = "Panel", .Bounds = {10, 10, 40, 13},
+             .Props = {.Caption = "Far"}},
+            {.ClassName = "TLabel", VELK_FIELD(TPeerProbe, Other), .Bounds = {200, 80, 40, 13},
+             .Props = {.Caption = "Other"}},
+        }};
+    TPeerProbe dialog(Application, layout);
+    EXPECT_EQ(sim.ShownOf(dialog.Bar).Heading, "Near");
+    EXPECT_EQ(sim.DescriptionOf(&dialog), (std::vector<std::string>{"Other", "Far"}));
+
+    layout.Name = "Plain";
+    layout.Form.BorderStyle = bsSingle;
+    TPeerProbe plain(Application, layout);
+    EXPECT_TRUE(sim.DescriptionOf(&plain).empty());
 }
 
 // A picture the program carries but that cannot be read is an error when

@@ -24,7 +24,7 @@ namespace gtkb {
 namespace {
 
 // A later copy says what it wants in one line, the first answers in one.
-constexpr char Request[] = "show\n";
+constexpr char Request[] = "show";
 constexpr char Answer[] = "ok\n";
 constexpr std::size_t MaxRequest = 256;
 // A later start asks at once and is served in a moment; the first copy
@@ -36,7 +36,32 @@ constexpr guint PendingMs = 2000;
 // Accepting again after the system ran short of descriptors or memory.
 constexpr guint AcceptPauseMs = 100;
 
+bool IsTokenChar(char C) { return C > ' ' && C < 0x7f; }
+
 }  // namespace
+
+std::string SingleInstance::RequestFor(const std::string& Token) {
+    std::string request = Request;
+    // Bounded, so that the first copy reads the whole line; a compositor's
+    // tokens are short printable strings.
+    bool fits = !Token.empty() && Token.size() + sizeof Request + 1 < MaxRequest &&
+                std::all_of(Token.begin(), Token.end(), IsTokenChar);
+    if (fits) request += " " + Token;
+    return request + "\n";
+}
+
+std::optional<std::string> SingleInstance::TokenOf(const std::string& Text) {
+    // "show\n" is what every start sent before tokens went along.
+    std::string line = Text;
+    if (line.empty() || line.back() != '\n') return std::nullopt;
+    line.pop_back();
+    if (line == Request) return std::string();
+    std::string prefix = std::string(Request) + " ";
+    if (line.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    std::string token = line.substr(prefix.size());
+    if (token.empty() || !std::all_of(token.begin(), token.end(), IsTokenChar)) return std::nullopt;
+    return token;
+}
 
 std::string SingleInstance::Folder(const std::string& AppId) {
     // Set by the session for the user alone, and emptied at logout.
@@ -112,10 +137,11 @@ void SingleInstance::Stop() {
     listener_ = -1;
 }
 
-bool SingleInstance::Claim(ShowFn OnShow, ErrorFn OnError) {
+bool SingleInstance::Claim(ShowFn OnShow, ErrorFn OnError, const std::string& Token) {
     lock_ = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock_ < 0) Fail("open", lockPath_);
     long long deadline = NowMs() + answerMs_;
+    const std::string request = RequestFor(Token);
     for (;;) {
         if (flock(lock_, LOCK_EX | LOCK_NB) == 0) {
             onShow_ = std::move(OnShow);
@@ -125,7 +151,7 @@ bool SingleInstance::Claim(ShowFn OnShow, ErrorFn OnError) {
         }
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) Fail("lock", lockPath_);
-        if (Ask(deadline) == Asked::Answered) return false;
+        if (Ask(deadline, request) == Asked::Answered) return false;
         // The copy that holds the lock is starting and not listening yet,
         // or is ending: try again until it answers or lets go.
         if (NowMs() >= deadline)
@@ -134,7 +160,7 @@ bool SingleInstance::Claim(ShowFn OnShow, ErrorFn OnError) {
     }
 }
 
-SingleInstance::Asked SingleInstance::Ask(long long Deadline) {
+SingleInstance::Asked SingleInstance::Ask(long long Deadline, const std::string& Line) {
     Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.Get() < 0) Fail("create a socket for", socketPath_);
     if (std::optional<Asked> refused = Connect(fd.Get(), Deadline)) return *refused;
@@ -142,7 +168,7 @@ SingleInstance::Asked SingleInstance::Ask(long long Deadline) {
     // for ours: only one of this user's is believed.
     if (PeerUid(fd.Get(), socketPath_) != geteuid())
         throw Exception("Cannot use " + socketPath_ + ": it belongs to a program of another user");
-    if (send(fd.Get(), Request, sizeof Request - 1, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof Request - 1)) {
+    if (send(fd.Get(), Line.data(), Line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(Line.size())) {
         if (errno == EPIPE || errno == ECONNRESET) return Asked::NobodyListens;
         // The request is smaller than any socket buffer.
         Fail("send to", socketPath_);
@@ -293,14 +319,15 @@ bool SingleInstance::Serve(int Client) {
     std::string& text = it->second.Text;
     text.append(buffer, static_cast<std::size_t>(n));
     if (text.find('\n') == std::string::npos && text.size() < MaxRequest) return true;
-    bool show = text == Request;
+    std::optional<std::string> token = TokenOf(text);
+    bool show = token.has_value();
     // The answer first: the later copy may end while this one shows itself,
     // and a box this one shows must not keep it waiting.
     // A copy that has gone needs no answer; one that waits and sees the
     // socket close without one asks again. A failed send needs no more.
     if (show) (void)send(Client, Answer, sizeof Answer - 1, MSG_NOSIGNAL);
     Close(Client);
-    if (show && onShow_) onShow_();
+    if (show && onShow_) onShow_(*token);
     return false;
 }
 

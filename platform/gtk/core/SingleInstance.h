@@ -22,7 +22,10 @@ namespace gtkb {
 // longer than its deadline, whatever the first copy does.
 class SingleInstance {
 public:
-    using ShowFn = std::function<void()>;
+    // Token is the activation token the later start was launched with
+    // (empty if none): the first copy activates its window with it, which a
+    // Wayland compositor requires before it brings a window to the front.
+    using ShowFn = std::function<void(const std::string& Token)>;
     using ErrorFn = std::function<void(const std::exception&)>;
 
     // AppId names the files; Display is the display's name as the toolkit
@@ -36,8 +39,15 @@ public:
     // True when this is the first copy: it now listens, and OnShow runs in
     // the main loop for every later start. False when the copy that runs has
     // been asked to show itself and has answered. Errors while listening
-    // go to OnError.
-    bool Claim(ShowFn OnShow, ErrorFn OnError);
+    // go to OnError. Token goes with the request of a later start.
+    bool Claim(ShowFn OnShow, ErrorFn OnError, const std::string& Token = {});
+
+    // The request a later start sends: "show", with the token after a space
+    // when it has one; a token that could not be told apart from the
+    // request's own characters is left out.
+    static std::string RequestFor(const std::string& Token);
+    // The token a request carries; nothing when it is no request.
+    static std::optional<std::string> TokenOf(const std::string& Request);
 
     // $XDG_RUNTIME_DIR, or a private folder in /tmp named by the user id
     // (created 0700 if absent; refused if anyone else could reach it).
@@ -50,7 +60,7 @@ public:
 
 private:
     enum class Asked { Answered, NobodyListens, Busy };
-    Asked Ask(long long Deadline);
+    Asked Ask(long long Deadline, const std::string& Line);
     // Connects Socket to the copy that runs; an answer when that refuses.
     std::optional<Asked> Connect(int Socket, long long Deadline);
     Asked ReadAnswer(int Socket, long long Deadline);

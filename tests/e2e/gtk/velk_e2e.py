@@ -980,12 +980,14 @@ def autostart_folder(program):
 
 def scenario_login(s, program):
     """Started by the desktop's session at login (its autostart entry, with
-    the session's startup id): minimized, the entry named VelkTime, and it
-    stays so."""
+    the session's startup id): minimized, the entry named VelkTime with its
+    icon, and it stays so."""
     try:
         wid = main_window(s)
         wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to start minimized at login")
         check('"VelkTime"' in s.props(wid, "_NET_WM_NAME"), "the minimized entry is not named VelkTime")
+        sizes = icon_sizes(s, wid)
+        check(sizes == [(n, n) for n in ICON_SIZES], "the minimized entry's icons are %s" % sizes)
         check(not stays_for(lambda: s.wm_state(wid) != "Iconic", 2.0),
               "the desktop showed the window started at login: %s" % s.net_state(wid))
         s.shot_root("login.png")
@@ -1166,6 +1168,8 @@ def scenario_desktop(s, program):
         wid = main_window(s)
         wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to start minimized from the menu")
         check('"VelkTime"' in s.props(wid, "_NET_WM_NAME"), "the minimized entry is not named VelkTime")
+        sizes = icon_sizes(s, wid)
+        check(sizes == [(n, n) for n in ICON_SIZES], "the minimized entry's icons are %s" % sizes)
         check(not stays_for(lambda: s.wm_state(wid) != "Iconic", 2.0),
               "the desktop showed the window started from the menu: %s" % s.net_state(wid))
         second = s.program(program)
@@ -1256,6 +1260,10 @@ SCENARIOS = {
     "desktop_icewm": (scenario_desktop, "icewm"),
     "desktop_fluxbox": (scenario_desktop, "fluxbox"),
     "login_cinnamon": (scenario_login, "cinnamon-session", {"login": True}),
+    "login_lxqt": (scenario_login, "lxqt-session", {"login": True}),
+    "login_mate": (scenario_login, "mate-session", {"login": True}),
+    "login_kde": (scenario_login, "plasma-session", {"login": True}),
+    "login_gnome": (scenario_login, "gnome-session", {"login": True}),
     "floor": (scenario_floor, "openbox-local-files", {"a11y": False}),
 }
 

@@ -31,6 +31,7 @@ import json
 import os
 import pwd
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -157,7 +158,9 @@ def start_kwin(s, xwayland):
     argv = ["kwin_wayland", "--virtual", "--width", "1024", "--height", "768", "--socket", "velk-wayland"]
     if xwayland:
         argv.append("--xwayland")
-    s.desktop.spawn("kwin", argv, env=dict(s.env, KDE_FULL_SESSION="true", XDG_SESSION_TYPE="wayland"))
+    # Scripts' print() goes to its log (what the tests ask KWin through it).
+    s.desktop.spawn("kwin", argv, env=dict(s.env, KDE_FULL_SESSION="true", XDG_SESSION_TYPE="wayland",
+                                           QT_LOGGING_RULES="kwin_scripting.debug=true"))
     wait_for(lambda: os.path.exists(os.path.join(run, "velk-wayland")), "kwin's socket")
     env = {"WAYLAND_DISPLAY": "velk-wayland"}
     if xwayland:
@@ -227,11 +230,18 @@ class WaylandSession(Session):
                 "w.add(b); w.set_default_size(400, 200); "
                 "sys.argv[1] == 'full' and w.fullscreen(); w.show_all(); Gtk.main()")
         p = self.desktop.spawn("work", ["/usr/bin/python3", "-c", code, "full" if fullscreen else "window"],
-                               env=dict(self.env, GDK_BACKEND="wayland"))
+                               env=dict(self.env, GDK_BACKEND="wayland", WAYLAND_DEBUG="1"))
         def shown():
             return [n for n in self.sway_windows() if n.get("name") == "work" and n.get("visible") and
                     n.get("fullscreen_mode") == (1 if fullscreen else 0)]
-        wait_for(shown, "the window 'work' to show")
+
+        def drawn_full():
+            # Elsewhere, from its own protocol log: told to fill the output,
+            # and a frame drawn after that.
+            with open(os.path.join(self.out, "work.log"), errors="replace") as f:
+                log = f.read()
+            return "configure(1024, 768" in log and re.search(r"wl_surface@\d+\.commit\(\)", log[log.find("configure(1024, 768"):])
+        wait_for(shown if self.compositor.startswith("sway") else drawn_full, "the window 'work' to show")
         return p
 
     def sway_windows(self):
@@ -266,7 +276,13 @@ class WaylandSession(Session):
         """What the compositor's output shows; under mutter, which has no
         tool for it, the X window wid alone, if given."""
         path = os.path.join(self.out, name)
-        if self.compositor in ("mutter", "kwin"):
+        if self.compositor == "kwin" and not self.xwayland:
+            # KWin hands its output only to its own screenshot tool.
+            r = subprocess.run(["spectacle", "-b", "-n", "-f", "-o", path], env=dict(self.env, QT_QPA_PLATFORM="wayland"),
+                               timeout=20, capture_output=True, text=True)
+            check(r.returncode == 0, "spectacle failed: %s" % r.stderr[-500:])
+            check(os.path.exists(path), "spectacle wrote no picture")
+        elif self.compositor in ("mutter", "kwin"):
             if not wid:
                 return None
             self.x("import", "-window", wid, path)
@@ -367,7 +383,7 @@ def wayland_only(s, program):
         # It comes up taking no keys from the window the user types in.
         check(requests(p, r"zwlr_layer_surface_v1@%s\.set_keyboard_interactivity\(0\)" % surface),
               "the box's layer surface comes up taking the keyboard")
-        check(not [n for n in s.sway_windows() if n.get("name") == "VelkTime"],
+        check(not s.compositor.startswith("sway") or not [n for n in s.sway_windows() if n.get("name") == "VelkTime"],
               "the box is an ordinary window as well")
         # Above a window opened after it, full screen: the
         # middle of the output, flat in that window, shows the box.
@@ -376,7 +392,8 @@ def wayland_only(s, program):
         middle = ((1024 - w) // 2, (768 - h) // 2, w, h)
         s.work_window(fullscreen=True)
         shot = s.picture("reminder-over-fullscreen.png")
-        check(spread(shot, middle) > 0.05, "the middle of the screen is flat: no box over the full-screen window")
+        if shot:
+            check(spread(shot, middle) > 0.05, "the middle of the screen is flat: no box over the full-screen window")
     else:
         check(not layer, "the box asked for a layer surface where there is no layer shell")
         check(requests(p, r'xdg_toplevel@\d+\.set_title\("VelkTime"\)'), "the box is no Wayland toplevel")
@@ -393,9 +410,11 @@ def wayland_only(s, program):
         # The same place, with the box gone, is the other window's empty
         # background: what the picture above showed there was the box.
         shot = s.picture("fullscreen-after.png")
-        check(spread(shot, middle) < 0.02, "the middle of the full-screen window is not flat without the box")
+        if shot:
+            check(spread(shot, middle) < 0.02, "the middle of the full-screen window is not flat without the box")
     check(not requests(p, r"set_minimized"), "the program asked to be minimized")
     check(p.poll() is None, "the program ended")
+    second_start(s, program, p)
     bad = complaints(p, NO_SEAT if s.compositor == "weston" else None)
     check(not bad, "GTK complained:\n" + "\n".join(bad[:5]))
     s.desktop.stop_process(p)
@@ -407,6 +426,97 @@ def wayland_only(s, program):
     wait_for(lambda: requests(p, r'xdg_toplevel@\d+\.set_title\("Velk Timer"\)'),
              "the main window on Wayland with DISPLAY=%s" % gone)
     check(p.poll() is None, "the program ended with DISPLAY=%s" % gone)
+
+
+def launcher(s):
+    """A launcher as the user has it in front when asking for a start: an
+    active window of its own whose launch context asks xdg_activation_v1
+    for a token (KWin honours a token only while the window that asked for
+    it is still active). Returns the process, open until its stdin closes,
+    and the token; None where the compositor offers no xdg-activation."""
+    code = "\n".join([
+        "import sys, gi",
+        "gi.require_version('Gtk', '3.0')",
+        "from gi.repository import Gtk, Gdk, GLib, Gio",
+        "w = Gtk.Window(title='launcher')",
+        "w.show_all()",
+        "tries = [0]",
+        "def ask():",
+        "    tries[0] += 1",
+        "    if not w.is_active() and tries[0] < 50: return True",
+        "    c = Gdk.Display.get_default().get_app_launch_context()",
+        "    a = Gio.AppInfo.create_from_commandline('true', 'velk', Gio.AppInfoCreateFlags.SUPPORTS_STARTUP_NOTIFICATION)",
+        "    print('token=%s' % (c.get_startup_notify_id(a, []) or ''), flush=True)",
+        "GLib.timeout_add(100, ask)",
+        "GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, lambda *a: Gtk.main_quit())",
+        "Gtk.main()"])
+    p = subprocess.Popen(["/usr/bin/python3", "-c", code], env=dict(s.env, GDK_BACKEND="wayland"),
+                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    # The line comes within five seconds, or the process has ended.
+    ready, _, _ = select.select([p.stdout], [], [], 10)
+    line = p.stdout.readline() if ready else ""
+    m = re.match(r"token=(\S*)$", line.strip())
+    if not m:
+        p.kill()
+        p.wait()
+    check(m, "the launcher got no answer")
+    return p, m.group(1) or None
+
+
+def kwin_active(s):
+    """The caption of the window KWin has active, from a script run through
+    its D-Bus scripting interface (it prints into KWin's log)."""
+    s.kwin_scripts = getattr(s, "kwin_scripts", 0) + 1
+    mark = "velk-active-%d" % s.kwin_scripts
+    script = os.path.join(s.desktop.root, mark + ".js")
+    with open(script, "w") as f:
+        f.write('print("%s=" + (workspace.activeClient ? workspace.activeClient.caption : "") + "|");\n' % mark)
+
+    def dbus(*args):
+        return subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin"] + list(args),
+                              env=s.env, capture_output=True, text=True, timeout=10)
+    r = dbus("/Scripting", "org.kde.kwin.Scripting.loadScript", "string:" + script, "string:" + mark)
+    number = re.search(r"int32 (\d+)", r.stdout)
+    check(number, "KWin did not load the script: %s" % r.stderr)
+    # KWin 5.27 puts the script at the number it answers with.
+    dbus("/" + number.group(1), "org.kde.kwin.Script.run")
+
+    def printed():
+        with open(os.path.join(s.out, "kwin.log"), errors="replace") as f:
+            m = re.search(r"%s=(.*?)\|" % mark, f.read())
+        return m and m.group(1)
+    return wait_for(lambda: printed() is not None and [printed()], "KWin's script to print")[0]
+
+
+def second_start(s, program, p):
+    """A second start with the launcher's token ends with 0, and the copy
+    that runs activates its main window with that token where the
+    compositor offers xdg-activation."""
+    offers = re.search(r'wl_registry@\d+\.global\(\d+, "xdg_activation_v1"', protocol(p))
+    if s.compositor == "kwin":
+        before = kwin_active(s)
+        check(before != "Velk Timer", "the main window is active before the second start")
+    shell, token = launcher(s) if offers else (None, "velk-no-activation")
+    try:
+        second = s.program(program, XDG_ACTIVATION_TOKEN=token)
+        wait_for(lambda: second.poll() is not None, "the second start to end")
+        check(second.returncode == 0, "the second start ended with %s" % second.returncode)
+        check(not requests(second, r"xdg_toplevel@\d+\.set_title"), "the second start opened a window")
+        if not offers:
+            return
+        check(token, "the compositor gave the launcher no token")
+        surface = toplevel_surface(p, "Velk Timer")
+        wait_for(lambda: requests(p, r'xdg_activation_v1@\d+\.activate\("%s", wl_surface@%s\)'
+                                     % (re.escape(token), surface)),
+                 "the running copy to activate its main window with the token %s" % token)
+        if s.compositor == "kwin":
+            # And KWin honours it: the main window is active, in front of
+            # the launcher.
+            wait_for(lambda: kwin_active(s) == "Velk Timer", "KWin to make the main window active")
+    finally:
+        if shell:
+            shell.stdin.close()
+            shell.wait(timeout=10)
 
 
 def typed(s, work):
@@ -537,6 +647,7 @@ SCENARIOS = {
     "sway_xwayland": ("sway", True),
     "mutter_xwayland": ("mutter", True),
     "kwin_xwayland": ("kwin", True),
+    "kwin": ("kwin", False),
 }
 
 

@@ -75,6 +75,15 @@ def shows_window(wm_class):
     return ready
 
 
+def all_ready(*checks):
+    """A check that every one of these checks holds (e.g. a session's window
+    manager and its panel)."""
+    def ready(d):
+        return all(check(d) for check in checks)
+    ready.__name__ = "all_ready(%s)" % ", ".join(c.__name__ for c in checks)
+    return ready
+
+
 def gnome_shell_ready(d):
     """GNOME Shell has started (its window manager announces itself a
     second earlier) and left the overview it starts in, which would take
@@ -161,6 +170,36 @@ DESKTOPS = {
     "cinnamon-session": Kind(bus=True, system_bus=True, parts=(
         Part("cinnamon-session", ("cinnamon-session", "--session", "cinnamon"), ready=wm_ready,
              env={"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "X-Cinnamon"}),)),
+    # An LXQt login: its session asks for a window manager once, in its
+    # settings, and starts it, the panel and the login entries.
+    "lxqt-session": Kind(bus=True, parts=(
+        Part("lxqt-session", ("sh", "-c", "mkdir -p {home}/.config/lxqt && "
+                              "printf '[General]\\nwindow_manager=openbox\\n' > {home}/.config/lxqt/session.conf && "
+                              "exec lxqt-session"), ready=all_ready(wm_ready, shows_window("lxqt-panel")),
+             env={"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "LXQt"}),)),
+    # A MATE login. The session waits for each component it requires to
+    # register with it, up to half a minute for one that does not: here
+    # the file manager and settings daemon are not installed and the panel
+    # never registers, so it requires only marco, and the panel is started
+    # beside it, as in the "marco+mate-panel" desktop.
+    "mate-session": Kind(bus=True, parts=(
+        Part("mate-session", ("sh", "-c", "gsettings set org.mate.session required-components-list "
+                              "\"['windowmanager']\" && "
+                              "gsettings set org.mate.session default-session '[]' && "
+                              "exec mate-session"), ready=wm_ready,
+             env={"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "MATE"}),
+        Part("mate-panel", ("mate-panel",), ready=shows_window("mate-panel"),
+             env={"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "MATE"}))),
+    # A KDE Plasma login: its start script starts the session (kwin_x11,
+    # plasmashell) and the login entries; ready once the shell's panel is.
+    "plasma-session": Kind(bus=True, parts=(
+        Part("startplasma", ("startplasma-x11",), ready=all_ready(wm_ready, shows_window("plasmashell")),
+             env={"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "KDE", "KDE_FULL_SESSION": "true"}),)),
+    # A GNOME login on X11, the session itself starting GNOME Shell and the
+    # login entries (--builtin: no systemd user instance to hand them to).
+    "gnome-session": Kind(bus=True, system_bus=True, parts=(
+        Part("gnome-session", ("gnome-session", "--session=gnome", "--builtin"), ready=wm_ready,
+             env={"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "GNOME"}),)),
     "cinnamon": Kind(bus=True, system_bus=True, parts=(
         Part("cinnamon", ("cinnamon", "--replace", "--sm-disable"), ready=wm_ready,
              env={"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "X-Cinnamon"}),)),

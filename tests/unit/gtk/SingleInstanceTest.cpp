@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -150,13 +151,13 @@ protected:
 
     // A later start, in a thread of its own while this one runs the loop
     // of the first; its Claim's result, or "error: ..." if it raised.
-    std::string LaterStart(const std::string& Display, int AnswerMs = 5000) {
+    std::string LaterStart(const std::string& Display, int AnswerMs = 5000, const std::string& Token = {}) {
         std::atomic<bool> done{false};
         std::string result;
         std::thread later([&] {
             try {
                 SingleInstance second(AppId, Display, AnswerMs);
-                result = second.Claim(nullptr, nullptr) ? "first" : "asked";
+                result = second.Claim(nullptr, nullptr, Token) ? "first" : "asked";
             } catch (const Exception& e) {
                 result = "error: " + e.Message;
             }
@@ -174,7 +175,7 @@ protected:
 TEST_F(SingleInstanceTest, ALaterStartAsksTheFirstToShowItselfAndEnds) {
     int shown = 0;
     SingleInstance first(AppId, ":7");
-    ASSERT_TRUE(first.Claim([&] { ++shown; }, nullptr));
+    ASSERT_TRUE(first.Claim([&](const std::string&) { ++shown; }, nullptr));
     EXPECT_EQ(first.LockPath(), runtime + "/" + AppId + "-:7.lock");
     EXPECT_EQ(first.SocketPath(), runtime + "/" + AppId + "-:7.socket");
 
@@ -190,13 +191,62 @@ TEST_F(SingleInstanceTest, ALaterStartAsksTheFirstToShowItselfAndEnds) {
     EXPECT_EQ(shown, 4);
 }
 
+TEST_F(SingleInstanceTest, ALaterStartsActivationTokenReachesTheFirst) {
+    // A compositor's token goes over as it came; one that could be taken for
+    // part of the request, or would not fit in it, is left out and the
+    // window is still asked for.
+    const struct {
+        std::string Token, Received;
+    } cases[] = {
+        {"", ""},
+        {"kwin-1a2b3c4d-5e6f", "kwin-1a2b3c4d-5e6f"},
+        {"_TIME12345", "_TIME12345"},
+        {"two words", ""},
+        {"line\nshow", ""},
+        {std::string(300, 't'), ""},
+        {std::string(240, 't'), std::string(240, 't')},
+    };
+    std::vector<std::string> received;
+    SingleInstance first(AppId, ":7");
+    ASSERT_TRUE(first.Claim([&](const std::string& Token) { received.push_back(Token); }, nullptr));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Token.substr(0, 20));
+        received.clear();
+        EXPECT_EQ(LaterStart(":7", 5000, c.Token), "asked");
+        EXPECT_EQ(received, std::vector<std::string>{c.Received});
+    }
+}
+
+TEST_F(SingleInstanceTest, RequestsAreReadAsTheyWereAndAnythingElseIsNone) {
+    const struct {
+        std::string Text;
+        std::optional<std::string> Token;
+    } cases[] = {
+        {"show\n", ""},
+        {"show abc\n", "abc"},
+        {"show \n", std::nullopt},
+        {"show a b\n", std::nullopt},
+        {"show abc", std::nullopt},
+        {"shown\n", std::nullopt},
+        {"showabc\n", std::nullopt},
+        {"hide abc\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(SingleInstance::TokenOf(c.Text), c.Token);
+    }
+    EXPECT_EQ(SingleInstance::RequestFor(""), "show\n");
+    EXPECT_EQ(SingleInstance::RequestFor("abc"), "show abc\n");
+}
+
 TEST_F(SingleInstanceTest, ABoxTheFirstShowsWhenAskedKeepsNoLaterStartWaiting) {
     // Showing the main window may show an error box, whose modal loop runs
     // until the user answers it: the later start has its answer before.
     std::atomic<bool> laterDone{false};
     bool boxDismissed = false;
     SingleInstance first(AppId, ":7");
-    ASSERT_TRUE(first.Claim([&] { boxDismissed = RunUntil([&] { return laterDone.load(); }); }, nullptr));
+    ASSERT_TRUE(first.Claim([&](const std::string&) { boxDismissed = RunUntil([&] { return laterDone.load(); }); }, nullptr));
     std::string result;
     std::thread later([&] {
         SingleInstance second(AppId, ":7", 2000);
@@ -241,7 +291,7 @@ TEST_F(SingleInstanceTest, AStartAfterTheFirstWasKilledIsTheFirst) {
     ASSERT_EQ(lstat(next.SocketPath().c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     int shown = 0;
-    ASSERT_TRUE(next.Claim([&] { ++shown; }, nullptr));
+    ASSERT_TRUE(next.Claim([&](const std::string&) { ++shown; }, nullptr));
     EXPECT_EQ(LaterStart(":7"), "asked");
     EXPECT_EQ(shown, 1);
 }
@@ -437,7 +487,7 @@ TEST_F(OtherUserTest, AnAnswerFromAnotherUsersProgramIsNotBelieved) {
 TEST_F(OtherUserTest, AnotherUsersRequestShowsNothing) {
     int shown = 0;
     SingleInstance first(AppId, ":7");
-    ASSERT_TRUE(first.Claim([&] { ++shown; }, nullptr));
+    ASSERT_TRUE(first.Claim([&](const std::string&) { ++shown; }, nullptr));
     ASSERT_EQ(chmod(first.SocketPath().c_str(), 0777), 0);
     std::string socketPath = first.SocketPath();
     int answered[2];
