@@ -1,6 +1,9 @@
 #include "KeepAbove.h"
 
+#include <string>
 #include <vector>
+
+#include <dlfcn.h>
 
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
@@ -13,8 +16,41 @@ namespace gtkb {
 
 namespace {
 
+// The layer-shell library is loaded only on Wayland, the one place it is
+// called: on X11 its mapped pages would stay resident all day for nothing.
+// The package still depends on it, so where it cannot be loaded the
+// installation is broken, and that is said rather than passed over.
+struct LayerShell {
+    decltype(&gtk_layer_is_supported) IsSupported;
+    decltype(&gtk_layer_init_for_window) InitForWindow;
+    decltype(&gtk_layer_set_layer) SetLayer;
+    decltype(&gtk_layer_set_namespace) SetNamespace;
+    decltype(&gtk_layer_set_keyboard_mode) SetKeyboardMode;
+};
+
+template <typename F>
+void Resolve(void* Library, const char* Name, F& Function) {
+    Function = reinterpret_cast<F>(dlsym(Library, Name));
+    if (!Function) throw Exception(std::string("Cannot find ") + Name + " in " + VELK_LAYER_SHELL_LIBRARY);
+}
+
+const LayerShell& Layer() {
+    static const LayerShell layer = [] {
+        void* library = dlopen(VELK_LAYER_SHELL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library) throw Exception(std::string("Cannot load ") + VELK_LAYER_SHELL_LIBRARY + ": " + dlerror());
+        LayerShell l;
+        Resolve(library, "gtk_layer_is_supported", l.IsSupported);
+        Resolve(library, "gtk_layer_init_for_window", l.InitForWindow);
+        Resolve(library, "gtk_layer_set_layer", l.SetLayer);
+        Resolve(library, "gtk_layer_set_namespace", l.SetNamespace);
+        Resolve(library, "gtk_layer_set_keyboard_mode", l.SetKeyboardMode);
+        return l;  // the library stays loaded for the life of the process
+    }();
+    return layer;
+}
+
 gboolean Clicked(GtkWidget* Window, GdkEventButton*, gpointer) {
-    gtk_layer_set_keyboard_mode(GTK_WINDOW(Window), GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
+    Layer().SetKeyboardMode(GTK_WINDOW(Window), GTK_LAYER_SHELL_KEYBOARD_MODE_EXCLUSIVE);
     return FALSE;  // the click goes on to whatever it was on
 }
 
@@ -63,11 +99,12 @@ void KeepAbove::Apply(GtkWindow* Window) {
         return;
     }
     // The caller presents the window, which is all that is left to do.
-    if (!gtk_layer_is_supported()) return;
-    gtk_layer_init_for_window(Window);
-    gtk_layer_set_layer(Window, GTK_LAYER_SHELL_LAYER_OVERLAY);
+    const LayerShell& layer = Layer();
+    if (!layer.IsSupported()) return;
+    layer.InitForWindow(Window);
+    layer.SetLayer(Window, GTK_LAYER_SHELL_LAYER_OVERLAY);
     // Compositors match their rules against this name.
-    if (const char* name = g_get_application_name()) gtk_layer_set_namespace(Window, name);
+    if (const char* name = g_get_application_name()) layer.SetNamespace(Window, name);
     // No edge is anchored: the compositor centres the box on the output.
     // The box must not take the keyboard from the window the user types
     // in: a key meant for that window would dismiss the box unseen. Asking
@@ -76,7 +113,7 @@ void KeepAbove::Apply(GtkWindow* Window) {
     // until the box goes. So the box takes no keys until the user clicks
     // it, and then all of them, so that Enter, Space and Escape answer it
     // as they would a window the user clicked.
-    gtk_layer_set_keyboard_mode(Window, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+    layer.SetKeyboardMode(Window, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
     g_signal_connect(Window, "button-press-event", G_CALLBACK(Clicked), nullptr);
     // A layer surface has no title bar or frame: without a border of its
     // own the box would be text floating over whatever window is below.

@@ -226,8 +226,9 @@ def scenario_contents(deb, app_id, tmp):
           "the package file is named %s" % os.path.basename(deb))
     check(fields["Section"] == "utils" and fields["Priority"] == "optional", "section/priority %s" % fields)
     # From dpkg-shlibdeps: the libraries the program links to, with the
-    # versions its symbols need.
-    for lib in ("libc6", "libglib2.0-0", "libgtk-3-0"):
+    # versions its symbols need; and the layer-shell library, which the
+    # program loads by name on Wayland.
+    for lib in ("libc6", "libglib2.0-0", "libgtk-3-0", "libgtk-layer-shell0"):
         check(re.search(r"(^|, )%s \(>= [^)]+\)" % re.escape(lib), fields["Depends"]),
               "Depends lacks a versioned %s: %s" % (lib, fields["Depends"]))
     check(len(fields["Description"].splitlines()) >= 3, "no long description: %r" % fields["Description"])
