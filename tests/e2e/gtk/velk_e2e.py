@@ -527,6 +527,19 @@ def scenario_intervals(s, program):
     check(p.poll() is None, "the program ended")
 
 
+def run_state(pid):
+    """The process's state as /proc has it: T while it is stopped."""
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
+def both_bars_restarted(s, pid, what, before):
+    """Waits for the first ticks after WHAT to restart both counts; answers
+    the bars then."""
+    return wait_for(lambda: (lambda b: b if b and b[0] < 0.1 and b[1] < 0.1 else None)(bars(s, pid)),
+                    "both bars to restart after %s (they stood at %s)" % (what, before))
+
+
 def scenario_sleep(s, program):
     """The program stopped (SIGSTOP) for longer than the long pause, then
     continued: to the program that is a sleep of the computer, since the
@@ -545,17 +558,13 @@ def scenario_sleep(s, program):
     check(before[1] >= 0.15 and not s.a11y.find(p.pid, "alert"), "unexpected start: bars %s" % (before,))
     s.screenshot(wid, "before-sleep.png")
 
-    def state():
-        with open("/proc/%d/stat" % p.pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0]
-
     os.kill(p.pid, signal.SIGSTOP)
     try:
-        wait_for(lambda: state() == "T", "the program to stop")
+        wait_for(lambda: run_state(p.pid) == "T", "the program to stop")
         until = time.monotonic() + stopped_for
         # The length of the sleep is the condition here; meanwhile the
         # program must stay stopped.
-        wait_for(lambda: check(state() == "T", "the program ran on while stopped") or time.monotonic() >= until,
+        wait_for(lambda: check(run_state(p.pid) == "T", "the program ran on while stopped") or time.monotonic() >= until,
                  "%.0f s with the program stopped" % stopped_for, timeout=stopped_for + TIMEOUT)
     finally:
         os.kill(p.pid, signal.SIGCONT)
@@ -563,8 +572,7 @@ def scenario_sleep(s, program):
 
     # The first ticks after it restart both counts; a burst of catch-up
     # ticks would have filled the micro-pause bar and brought its reminder.
-    after = wait_for(lambda: (lambda b: b if b and b[0] < 0.1 and b[1] < 0.1 else None)(bars(s, p.pid)),
-                     "both bars to restart after the sleep (they stood at %s)" % (before,))
+    after = both_bars_restarted(s, p.pid, "the sleep", before)
     s.screenshot(wid, "restarted-after-sleep.png")
     # No reminder for the sleep itself, and counting goes on from 0.
     end = woke + 10
@@ -614,13 +622,9 @@ def scenario_sleep_jump(jump, is_sleep):
         check(clock()[1] > 0, "the program read no boot-time clock through the preloaded library")
         check(clock()[3] < 480e9, "the program's clock jumped before the stop: %s" % (clock(),))
 
-        def state():
-            with open("/proc/%d/stat" % p.pid) as f:
-                return f.read().rsplit(")", 1)[1].split()[0]
-
         os.kill(p.pid, signal.SIGSTOP)
         try:
-            wait_for(lambda: state() == "T", "the program to stop")
+            wait_for(lambda: run_state(p.pid) == "T", "the program to stop")
             with open(shared, "r+b") as f:
                 f.write(struct.pack("<q", int(jump * 1e9)))
         finally:
@@ -636,8 +640,7 @@ def scenario_sleep_jump(jump, is_sleep):
         if is_sleep:
             # A burst of catch-up ticks would have filled the micro-pause bar
             # and brought its reminder.
-            after = wait_for(lambda: (lambda b: b if b and b[0] < 0.1 and b[1] < 0.1 else None)(bars(s, p.pid)),
-                             "both bars to restart after the jump (they stood at %s)" % (before,))
+            after = both_bars_restarted(s, p.pid, "the jump", before)
             s.screenshot(wid, "restarted-after-jump.png")
         end = woke + 5
         while time.monotonic() < end:
