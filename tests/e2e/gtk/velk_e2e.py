@@ -981,18 +981,25 @@ def autostart_folder(program):
     return folder
 
 
+def started_minimized(s, how):
+    """The main window, started HOW: minimized, its entry named VelkTime
+    with the icon at every size, and it stays so. Answers its id."""
+    wid = main_window(s)
+    wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to start minimized " + how)
+    check('"VelkTime"' in s.props(wid, "_NET_WM_NAME"), "the minimized entry is not named VelkTime")
+    sizes = icon_sizes(s, wid)
+    check(sizes == [(n, n) for n in ICON_SIZES], "the minimized entry's icons are %s" % sizes)
+    check(not stays_for(lambda: s.wm_state(wid) != "Iconic", 2.0),
+          "the desktop showed the window started %s: %s" % (how, s.net_state(wid)))
+    return wid
+
+
 def scenario_login(s, program):
     """Started by the desktop's session at login (its autostart entry, with
     the session's startup id): minimized, the entry named VelkTime with its
     icon, and it stays so."""
     try:
-        wid = main_window(s)
-        wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to start minimized at login")
-        check('"VelkTime"' in s.props(wid, "_NET_WM_NAME"), "the minimized entry is not named VelkTime")
-        sizes = icon_sizes(s, wid)
-        check(sizes == [(n, n) for n in ICON_SIZES], "the minimized entry's icons are %s" % sizes)
-        check(not stays_for(lambda: s.wm_state(wid) != "Iconic", 2.0),
-              "the desktop showed the window started at login: %s" % s.net_state(wid))
+        started_minimized(s, "at login")
         s.shot_root("login.png")
     finally:
         for pid in copies(s, program):
@@ -1168,13 +1175,7 @@ def scenario_desktop(s, program):
     # brings its window up.
     launched = launch_from_menu(s, program)
     try:
-        wid = main_window(s)
-        wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to start minimized from the menu")
-        check('"VelkTime"' in s.props(wid, "_NET_WM_NAME"), "the minimized entry is not named VelkTime")
-        sizes = icon_sizes(s, wid)
-        check(sizes == [(n, n) for n in ICON_SIZES], "the minimized entry's icons are %s" % sizes)
-        check(not stays_for(lambda: s.wm_state(wid) != "Iconic", 2.0),
-              "the desktop showed the window started from the menu: %s" % s.net_state(wid))
+        wid = started_minimized(s, "from the menu")
         second = s.program(program)
         check(wait_exit(second, "a second start") == 0, "the second start ended with %s" % second.returncode)
         wait_for(lambda: s.wm_state(wid) == "Normal" and s.viewable(wid), "a second start to bring the window up")
