@@ -291,6 +291,15 @@ def box(s, pid, text):
     return wait_for(look, "the box '%s'" % text)
 
 
+def activate_for_keys(s, wid, node):
+    """Switches to window wid as the user would, and returns once the
+    program itself reports it active (node, its accessible): only then do
+    the keys typed next go to it. The window manager's _NET_ACTIVE_WINDOW
+    can say so earlier than the program has the focus, on a busy machine."""
+    s.activate(wid)
+    wait_for(lambda: s.a11y.has(node, "ACTIVE"), "window %s to have the focus as the program sees it" % wid)
+
+
 def boxes_open(s, pid):
     return len(s.a11y.find(pid, "alert"))
 
@@ -367,7 +376,7 @@ def scenario_reminders(s, program):
     held = bars(s, p.pid)[1]
     time.sleep(2.5)  # the user takes a while to dismiss; this is the pause measured
     check(bars(s, p.pid)[1] == held, "the rest-break bar moved while the reminder was open")
-    s.activate(bid)
+    activate_for_keys(s, bid, alert)
     s.keys("Return")
     wait_for(lambda: boxes_open(s, p.pid) == 0, "Enter to dismiss the box")
     check(s.wm_state(wid) == "Iconic", "dismissing the reminder brought up the minimized window")
