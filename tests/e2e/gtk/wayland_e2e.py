@@ -39,7 +39,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from velk_e2e import KEY, Failure, Session, check, wait_for  # noqa: E402
+from velk_e2e import KEY, Failure, KWin, Session, check, wait_for  # noqa: E402
 from harness import Desktop  # noqa: E402
 
 # GTK on a compositor without a seat (headless weston) complains for every
@@ -464,28 +464,8 @@ def launcher(s):
 
 
 def kwin_active(s):
-    """The caption of the window KWin has active, from a script run through
-    its D-Bus scripting interface (it prints into KWin's log)."""
-    s.kwin_scripts = getattr(s, "kwin_scripts", 0) + 1
-    mark = "velk-active-%d" % s.kwin_scripts
-    script = os.path.join(s.desktop.root, mark + ".js")
-    with open(script, "w") as f:
-        f.write('print("%s=" + (workspace.activeClient ? workspace.activeClient.caption : "") + "|");\n' % mark)
-
-    def dbus(*args):
-        return subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin"] + list(args),
-                              env=s.env, capture_output=True, text=True, timeout=10)
-    r = dbus("/Scripting", "org.kde.kwin.Scripting.loadScript", "string:" + script, "string:" + mark)
-    number = re.search(r"int32 (\d+)", r.stdout)
-    check(number, "KWin did not load the script: %s" % r.stderr)
-    # KWin 5.27 puts the script at the number it answers with.
-    dbus("/" + number.group(1), "org.kde.kwin.Script.run")
-
-    def printed():
-        with open(os.path.join(s.out, "kwin.log"), errors="replace") as f:
-            m = re.search(r"%s=(.*?)\|" % mark, f.read())
-        return m and m.group(1)
-    return wait_for(lambda: printed() is not None and [printed()], "KWin's script to print")[0]
+    """The caption of the window KWin has active."""
+    return KWin(s.desktop).active_caption()
 
 
 def second_start(s, program, p):
