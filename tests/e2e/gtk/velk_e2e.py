@@ -1091,16 +1091,18 @@ def scenario_login(s, program):
             os.kill(pid, signal.SIGTERM)
 
 
-def launch_from_menu(s, program):
+def launch_from_menu(s, program, name="gtk-launch", env=None):
     """Starts program as a desktop's menu does: its desktop entry by id,
-    through gtk-launch, which gives it a startup id. Returns a function that
-    lists the ids of the copies running (no children of the test's)."""
+    through gtk-launch, which gives it a startup id (its output, and the
+    program's, in out/NAME.log; env added to the desktop's). Returns a
+    function that lists the ids of the copies running (no children of the
+    test's)."""
     apps = os.path.join(s.env["XDG_DATA_HOME"], "applications")
     os.makedirs(apps, exist_ok=True)
     with open(os.path.join(apps, APP_ID + ".desktop"), "w") as f:
         f.write("[Desktop Entry]\nType=Application\nName=VelkTime\nExec=%s\nIcon=%s\n"
                 "StartupNotify=true\nStartupWMClass=%s\n" % (program, APP_ID, APP_ID))
-    launcher = s.desktop.spawn("gtk-launch", ["gtk-launch", APP_ID])
+    launcher = s.desktop.spawn(name, ["gtk-launch", APP_ID], env=dict(s.env, **(env or {})))
     check(launcher.wait(TIMEOUT) == 0, "gtk-launch ended with %s" % launcher.returncode)
 
     return lambda: copies(s, program)
