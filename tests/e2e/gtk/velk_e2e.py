@@ -944,9 +944,11 @@ def click(s, x, y):
 
 
 def seen_on_screen(s, bid, name):
-    """The box is on screen (mapped, not minimized) and nothing covers it:
-    in a picture of the whole screen most of the box's place shows its own
-    background."""
+    """The program's window (a box, or the main window) is on screen (mapped,
+    not minimized) and nothing covers it: in a picture of the whole screen
+    most of its place shows its own background. A window the state says is
+    up can still be drawn nowhere, or be on its way there: GNOME Shell
+    shows it some frames later."""
     def seen():
         if not s.viewable(bid) or s.wm_state(bid) != "Normal" or "_NET_WM_STATE_HIDDEN" in s.net_state(bid):
             return None
@@ -1268,7 +1270,7 @@ def scenario_desktop(s, program):
         check(wait_exit(second, "a second start") == 0, "the second start ended with %s" % second.returncode)
         wait_for(lambda: s.wm_state(wid) == "Normal" and s.viewable(wid), "a second start to bring the window up")
         wait_for(lambda: '"Velk Timer"' in s.props(wid, "_NET_WM_NAME"), "the shown window's title to read Velk Timer")
-        s.shot_root("desktop-second-start.png")
+        seen_on_screen(s, wid, "desktop-second-start.png")
     finally:
         for pid in launched():
             os.kill(pid, signal.SIGTERM)
