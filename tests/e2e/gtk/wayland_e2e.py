@@ -368,9 +368,11 @@ def wayland_only(s, program):
     check(not s.a11y.has(frame, "ICONIFIED"), "the main window is reported iconified")
     check(requests(p, r'xdg_toplevel@\d+\.set_title\("Velk Timer"\)'), "the main window is no Wayland toplevel")
     if s.compositor.startswith("sway"):
-        main = [n for n in s.sway_windows() if n.get("name") == "Velk Timer"]
-        check(len(main) == 1 and main[0].get("app_id") == APP_ID and main[0].get("visible"),
-              "sway does not show the main window: %s" % main)
+        # sway's tree may have it a moment after the program draws it.
+        def main():
+            return [n for n in s.sway_windows() if n.get("name") == "Velk Timer"]
+        wait_for(lambda: main() and main()[0].get("visible"), "sway to show the main window")
+        check(len(main()) == 1 and main()[0].get("app_id") == APP_ID, "sway shows the main window as %s" % main())
     s.settled_picture("main-window.png")
 
     box = alert(s, p.pid, "Micro-pause")
