@@ -210,13 +210,10 @@ gboolean MessageBoxWindow::OnFocusable(gpointer Self) {
     return G_SOURCE_REMOVE;
 }
 
-// Clicked and not active: the keys are for the box now. Also when it has
-// just begun to take input: the window manager decided on the click before
-// the program saw it (KWin on Wayland, which passes it on to Xwayland), and
-// if the box took no input then, it gave it no focus.
+// Clicked before it takes input: the keys are for the box now.
 gboolean MessageBoxWindow::OnClicked(GtkWidget*, GdkEventButton* Event, gpointer Self) {
     auto* self = static_cast<MessageBoxWindow*>(Self);
-    if (!gtk_window_is_active(GTK_WINDOW(self->box_))) {
+    if (!gtk_window_get_accept_focus(GTK_WINDOW(self->box_))) {
         if (self->focusTimer_) g_source_remove(self->focusTimer_);
         self->focusTimer_ = 0;
         gtk_window_set_accept_focus(GTK_WINDOW(self->box_), TRUE);

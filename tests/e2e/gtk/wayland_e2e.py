@@ -496,10 +496,16 @@ def from_the_menu(s, program):
         second = launch_from_menu(s, program, name="gtk-launch-2", env={"WAYLAND_DEBUG": "1"})
         wait_for(lambda: second() == [pid], "the second start from the menu to end")
         if offers:
-            wait_for(lambda: len(activations(p, surface)) > before,
-                     "the running copy to activate its main window for the second start from the menu")
-            check(activations(p, surface)[-1] not in ("", start), "the running copy activated its window with %r"
-                  % activations(p, surface)[-1])
+            # The launcher's token, the first the log got (the second copy
+            # that shares the log asks for none).
+            with open(os.path.join(s.out, "gtk-launch-2.log"), errors="replace") as f:
+                given = re.search(r'xdg_activation_token_v1@\d+\.done\("([^"]+)"\)', f.read())
+            check(given, "the second gtk-launch got no token")
+            # GTK asks for a token of its own at a present: the running copy
+            # must use the launcher's, the one that says the user asked.
+            wait_for(lambda: given.group(1) in activations(p, surface)[before:],
+                     "the running copy to activate its main window with the second launcher's token %s"
+                     % given.group(1))
         if s.compositor == "kwin":
             # KWin grants a token only to the program whose window is active
             # (a menu or runner the user just clicked); gtk-launch has no
