@@ -1162,6 +1162,12 @@ def scenario_desktop(s, program):
     # Shown while the main window stays minimized: not brought up with it.
     check(s.wm_state(wid) == "Iconic", "the reminder restored the main window")
     seen_on_screen(s, bid, "desktop-reminder.png")
+    # Unfocused, as it stays until the user turns to it, its text is still
+    # drawn dark enough to read at a glance: 4.5:1 or more on its background.
+    x, y, w, h = place(s, bid)
+    darkest = s.x("convert", os.path.join(s.out, "desktop-reminder.png"), "-crop", "%dx%d+%d+%d" % (w, h, x, y),
+                  "+repage", "-colorspace", "Gray", "-format", "%[fx:minima*255]", "info:")
+    check(float(darkest) <= 112, "the unfocused box's text is faint: its darkest pixel is %s of 255" % darkest)
 
     # A click into the window the user works in leaves the box above it.
     x, y, w, h = place(s, xterm)
