@@ -1093,6 +1093,30 @@ def scenario_login(s, program):
             os.kill(pid, signal.SIGTERM)
 
 
+def overview_open(s):
+    """Whether GNOME Shell shows its overview, as the shell says on the bus."""
+    reply = s.x("gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
+                "--method", "org.freedesktop.DBus.Properties.Get", "org.gnome.Shell", "OverviewActive")
+    check("<" in reply, "GNOME Shell did not answer: " + reply)
+    return "<true>" in reply
+
+
+def scenario_overview(s, program):
+    """Started while GNOME Shell shows the overview it opens at login (the
+    shell holds a grab meanwhile, and mutter gives a new window no focus):
+    minimized, the entry named VelkTime with its icon, and it stays so once
+    the user leaves the overview."""
+    check(overview_open(s), "GNOME Shell started without its overview")
+    s.program(program)
+    wid = started_minimized(s, "while the overview is open")
+    check(overview_open(s), "the overview closed while the program started")
+    s.keys("Escape")
+    wait_for(lambda: not overview_open(s), "the overview to close")
+    check(not stays_for(lambda: s.wm_state(wid) != "Iconic", 2.0),
+          "leaving the overview showed the window: %s" % s.net_state(wid))
+    check('"VelkTime"' in s.props(wid, "_NET_WM_NAME"), "the minimized entry is not named VelkTime")
+
+
 def launch_from_menu(s, program, name="gtk-launch", env=None):
     """Starts program as a desktop's menu does: its desktop entry by id,
     through gtk-launch, which gives it a startup id (its output, and the
@@ -1365,6 +1389,7 @@ SCENARIOS = {
     "login_mate": (scenario_login, "mate-session", {"login": True}),
     "login_kde": (scenario_login, "plasma-session", {"login": True}),
     "login_gnome": (scenario_login, "gnome-session", {"login": True}),
+    "overview_gnome": (scenario_overview, "gnome-shell-x11-overview"),
     "floor": (scenario_floor, "openbox-local-files", {"a11y": False}),
 }
 

@@ -84,13 +84,19 @@ def all_ready(*checks):
     return ready
 
 
-def gnome_shell_ready(d):
+def gnome_shell_started(d):
     """GNOME Shell has started (its window manager announces itself a
-    second earlier) and left the overview it starts in, which would take
-    the keys typed next."""
+    second earlier), in the overview it starts in, as after a login: the
+    shell holds a grab then."""
     with open(os.path.join(d.out, "gnome-shell.log"), errors="replace") as f:
-        if "GNOME Shell started" not in f.read():
-            return False
+        return "GNOME Shell started" in f.read()
+
+
+def gnome_shell_ready(d):
+    """GNOME Shell has started and left its overview, which would take the
+    keys typed next."""
+    if not gnome_shell_started(d):
+        return False
     d.run(["xdotool", "key", "Escape"])
     return True
 
@@ -220,6 +226,10 @@ DESKTOPS = {
     # GNOME Shell and Cinnamon on X11, each its own window manager and panel.
     "gnome-shell-x11": Kind(bus=True, system_bus=True, parts=(
         Part("gnome-shell", ("gnome-shell", "--x11", "--replace", "--sm-disable"), ready=gnome_shell_ready,
+             env={"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "GNOME"}),)),
+    # GNOME Shell left in the overview it starts in (a login opens it).
+    "gnome-shell-x11-overview": Kind(bus=True, system_bus=True, parts=(
+        Part("gnome-shell", ("gnome-shell", "--x11", "--replace", "--sm-disable"), ready=gnome_shell_started,
              env={"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "GNOME"}),)),
     # A Cinnamon login: the session starts the window manager and shell and
     # the login entries (XDG autostart).
