@@ -224,6 +224,12 @@ def scenario_error_box(s, program):
             continue
         read = ear.since()
         spoken = sum(u.count(message) for u in read)
+        # Missed the same way: its button read alone, from its focus event,
+        # and nothing of the window (neither its role nor its text), whose
+        # activation came before the reader heard of the new program.
+        if not any("alert" in u or message in u for u in read) and attempt < 2:
+            s.desktop.stop_process(p)
+            continue
         check(spoken == 1, "the error box's text was said %d times: %r" % (spoken, read))
         s.a11y.press(ok_button(s, p.pid, alert))
         check(p.wait(TIMEOUT) == 0, "exit status %s" % p.returncode)

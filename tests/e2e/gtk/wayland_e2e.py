@@ -367,9 +367,16 @@ def wayland_only(s, program):
     check(not s.a11y.has(frame, "ICONIFIED"), "the main window is reported iconified")
     check(requests(p, r'xdg_toplevel@\d+\.set_title\("Velk Timer"\)'), "the main window is no Wayland toplevel")
     if s.compositor.startswith("sway"):
-        main = [n for n in s.sway_windows() if n.get("name") == "Velk Timer"]
-        check(len(main) == 1 and main[0].get("app_id") == APP_ID and main[0].get("visible"),
-              "sway does not show the main window: %s" % main)
+        # sway lists the window once it has taken the surface's first
+        # commit, which may come after GTK reports the window shown.
+        seen = []
+        def shown():
+            seen[:] = [n for n in s.sway_windows() if n.get("name") == "Velk Timer"]
+            return len(seen) == 1 and seen[0].get("app_id") == APP_ID and seen[0].get("visible")
+        try:
+            wait_for(shown, "sway to show the main window")
+        except Failure as e:
+            raise Failure("%s: %s" % (e, seen))
     s.settled_picture("main-window.png")
 
     box = alert(s, p.pid, "Micro-pause")
