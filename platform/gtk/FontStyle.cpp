@@ -21,6 +21,14 @@ const char* const CompactControls = R"(
 .velk-form frame > border { border-radius: 0; }
 )";
 
+// A reminder that leaves the keyboard where it is stays unfocused until
+// the user turns to it, and themes draw an unfocused window's text faded
+// (Adwaita: grey at 2.8:1 on its background): the one text that has to be
+// read at a glance would be the faintest on the screen.
+const char* const UnfocusedReminderText = R"(
+.velk-reminder label:backdrop { color: @theme_fg_color; }
+)";
+
 // The family fontconfig would draw Family with, or "" if it has none.
 std::string MatchedFamily(const char* Family) {
     std::string result;
@@ -100,7 +108,7 @@ std::string FontStyle::Class(const TFont& Font) {
 
 void FontStyle::Reload() {
     if (!loaded_) return;
-    std::string css = CompactControls;
+    std::string css = std::string(CompactControls) + UnfocusedReminderText;
     char size[G_ASCII_DTOSTR_BUF_SIZE];
     for (auto& [key, name] : classes_) {
         TFont font{key.first, key.second};

@@ -107,6 +107,8 @@ void MessageBoxWindow::LeaveTheKeyboard() {
     // Takes no input at first (see FocusableAfterMs), and the keys at a
     // click.
     gtk_window_set_accept_focus(window, FALSE);
+    // Its text is drawn as in a focused window (see FontStyle).
+    gtk_style_context_add_class(gtk_widget_get_style_context(box_), "velk-reminder");
     g_signal_connect(box_, "map-event", G_CALLBACK(OnMapped), this);
     g_signal_connect(box_, "button-press-event", G_CALLBACK(OnClicked), this);
     g_signal_connect(box_, "notify::is-active", G_CALLBACK(OnActive), nullptr);

@@ -13,6 +13,8 @@ the run ends.
 
 import argparse
 import configparser
+import itertools
+import json
 import os
 import re
 import shutil
@@ -65,6 +67,57 @@ def wait_for(fn, what, timeout=TIMEOUT):
     raise Failure("timed out waiting for %s%s" % (what, " (last error: %s)" % last_error if last_error else ""))
 
 
+class KWin:
+    """What KWin itself says of its windows, asked through its scripting
+    interface on the session bus: a script loaded and run there prints
+    into KWin's log (out/kwin.log, with kwin_scripting.debug on). On
+    Wayland this is what Plasma's task manager is told too."""
+
+    # Every script's mark is new: the log keeps what the earlier ones printed.
+    scripts = itertools.count(1)
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+
+    def ask(self, expression):
+        """The text of a JavaScript expression evaluated in KWin."""
+        mark = "velk-ask-%d" % next(KWin.scripts)
+        script = os.path.join(self.desktop.root, mark + ".js")
+        with open(script, "w") as f:
+            f.write('print("%s=" + (%s) + "|");\n' % (mark, expression))
+
+        def dbus(*args):
+            return self.desktop.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin"] + list(args))
+        r = dbus("/Scripting", "org.kde.kwin.Scripting.loadScript", "string:" + script, "string:" + mark)
+        number = re.search(r"int32 (\d+)", r.stdout)
+        check(number, "KWin did not load the script: %s" % r.stderr)
+        # KWin 5.27 puts the script at the number it answers with.
+        dbus("/" + number.group(1), "org.kde.kwin.Script.run")
+
+        def printed():
+            with open(os.path.join(self.desktop.out, "kwin.log"), errors="replace") as f:
+                m = re.search(r"%s=(.*?)\|" % mark, f.read())
+            return m and [m.group(1)]
+        answer = wait_for(printed, "KWin's script to print")[0]
+        dbus("/Scripting", "org.kde.kwin.Scripting.unloadScript", "string:" + mark)
+        return answer
+
+    def active_caption(self):
+        return self.ask("workspace.activeClient ? workspace.activeClient.caption : ''")
+
+    def active_window(self):
+        """The X window id of the active window; 0 for none, or a Wayland one."""
+        return int(self.ask("workspace.activeClient ? workspace.activeClient.windowId : 0") or 0)
+
+    def window(self, wid):
+        """caption, minimized and skipTaskbar of the X window wid as KWin has them."""
+        text = self.ask("workspace.clientList().filter(function (c) { return c.windowId == %d; })"
+                        ".map(function (c) { return JSON.stringify({caption: c.caption, minimized: c.minimized, "
+                        "skipTaskbar: c.skipTaskbar, resourceClass: String(c.resourceClass)}); })"
+                        ".join('')" % int(wid, 0))
+        return json.loads(text) if text else None
+
+
 class Session:
     """What a scenario sees of its private desktop: X windows, keys and the
     settings file."""
@@ -78,6 +131,8 @@ class Session:
         # desktop's display and buses in the environment.
         os.environ.update(self.env)
         self.a11y = A11y()
+        # Under KWin on Wayland the compositor is asked what it has.
+        self.kwin = KWin(desktop) if desktop.name == "kwin-wayland+xwayland" else None
 
     # X
 
@@ -106,8 +161,15 @@ class Session:
     def activate(self, wid):
         self.x("xdotool", "windowactivate", "--sync", wid)
 
+    def input(self, *argv):
+        """A person's keys and clicks (xdotool), on the display whose
+        keyboard and pointer the user has: the clients' own, or under a
+        Wayland compositor the screen it runs on, so that they go through
+        it."""
+        return self.desktop.input(argv).stdout
+
     def keys(self, *keys):
-        self.x("xdotool", "key", "--clearmodifiers", *keys)
+        self.input("xdotool", "key", "--clearmodifiers", *keys)
 
     def viewable(self, wid):
         return "IsViewable" in self.x("xwininfo", "-id", wid)
@@ -152,6 +214,8 @@ class Session:
         return int(m.group(1), 16) if m else None
 
     def active_window(self):
+        if self.kwin:
+            return self.kwin.active_window()
         m = re.search(r"window id # (0x[0-9a-f]+)", self.x("xprop", "-root", "_NET_ACTIVE_WINDOW"))
         return int(m.group(1), 16) if m else None
 
@@ -884,13 +948,15 @@ def place(s, wid):
 
 
 def click(s, x, y):
-    s.x("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
+    s.input("xdotool", "mousemove", "--sync", str(x), str(y), "click", "1")
 
 
 def seen_on_screen(s, bid, name):
-    """The box is on screen (mapped, not minimized) and nothing covers it:
-    in a picture of the whole screen most of the box's place shows its own
-    background."""
+    """The program's window (a box, or the main window) is on screen (mapped,
+    not minimized) and nothing covers it: in a picture of the whole screen
+    most of its place shows its own background. A window the state says is
+    up can still be drawn nowhere, or be on its way there: GNOME Shell
+    shows it some frames later."""
     def seen():
         if not s.viewable(bid) or s.wm_state(bid) != "Normal" or "_NET_WM_STATE_HIDDEN" in s.net_state(bid):
             return None
@@ -914,7 +980,7 @@ def typist(s, path):
     Escape (what dismisses a box), and says what the window should have got."""
     sent = []
     def round_():
-        s.x("xdotool", "type", "--delay", "20", "ab cd")
+        s.input("xdotool", "type", "--delay", "20", "ab cd")
         s.keys("Return", "space", "Escape")
         sent.append("ab cd\n \x1b")
     def received():
@@ -998,6 +1064,17 @@ def autostart_folder(program):
     return folder
 
 
+def entry_as_wm_has_it(s, wid):
+    """Where the window manager can be asked itself (KWin on Wayland, which
+    tells Plasma's task manager what it shows), the main window is on the
+    taskbar, minimized, its entry named VelkTime."""
+    if not s.kwin:
+        return
+    w = wait_for(lambda: s.kwin.window(wid), "KWin to know the main window")
+    check(w["caption"] == "VelkTime" and w["minimized"] and not w["skipTaskbar"]
+          and w["resourceClass"].lower() == APP_ID.lower(), "KWin has the main window as %s" % w)
+
+
 def started_minimized(s, how):
     """The main window, started HOW: minimized, its entry named VelkTime
     with the icon at every size, and it stays so. Answers its id."""
@@ -1006,6 +1083,7 @@ def started_minimized(s, how):
     check('"VelkTime"' in s.props(wid, "_NET_WM_NAME"), "the minimized entry is not named VelkTime")
     sizes = icon_sizes(s, wid)
     check(sizes == [(n, n) for n in ICON_SIZES], "the minimized entry's icons are %s" % sizes)
+    entry_as_wm_has_it(s, wid)
     check(not stays_for(lambda: s.wm_state(wid) != "Iconic", 2.0),
           "the desktop showed the window started %s: %s" % (how, s.net_state(wid)))
     return wid
@@ -1023,16 +1101,42 @@ def scenario_login(s, program):
             os.kill(pid, signal.SIGTERM)
 
 
-def launch_from_menu(s, program):
+def overview_open(s):
+    """Whether GNOME Shell shows its overview, as the shell says on the bus."""
+    reply = s.x("gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
+                "--method", "org.freedesktop.DBus.Properties.Get", "org.gnome.Shell", "OverviewActive")
+    check("<" in reply, "GNOME Shell did not answer: " + reply)
+    return "<true>" in reply
+
+
+def scenario_overview(s, program):
+    """Started while GNOME Shell shows the overview it opens at login (the
+    shell holds a grab meanwhile, and mutter gives a new window no focus):
+    minimized, the entry named VelkTime with its icon, and it stays so once
+    the user leaves the overview."""
+    check(overview_open(s), "GNOME Shell started without its overview")
+    s.program(program)
+    wid = started_minimized(s, "while the overview is open")
+    check(overview_open(s), "the overview closed while the program started")
+    s.keys("Escape")
+    wait_for(lambda: not overview_open(s), "the overview to close")
+    check(not stays_for(lambda: s.wm_state(wid) != "Iconic", 2.0),
+          "leaving the overview showed the window: %s" % s.net_state(wid))
+    check('"VelkTime"' in s.props(wid, "_NET_WM_NAME"), "the minimized entry is not named VelkTime")
+
+
+def launch_from_menu(s, program, name="gtk-launch", env=None):
     """Starts program as a desktop's menu does: its desktop entry by id,
-    through gtk-launch, which gives it a startup id. Returns a function that
-    lists the ids of the copies running (no children of the test's)."""
+    through gtk-launch, which gives it a startup id (its output, and the
+    program's, in out/NAME.log; env added to the desktop's). Returns a
+    function that lists the ids of the copies running (no children of the
+    test's)."""
     apps = os.path.join(s.env["XDG_DATA_HOME"], "applications")
     os.makedirs(apps, exist_ok=True)
     with open(os.path.join(apps, APP_ID + ".desktop"), "w") as f:
         f.write("[Desktop Entry]\nType=Application\nName=VelkTime\nExec=%s\nIcon=%s\n"
                 "StartupNotify=true\nStartupWMClass=%s\n" % (program, APP_ID, APP_ID))
-    launcher = s.desktop.spawn("gtk-launch", ["gtk-launch", APP_ID])
+    launcher = s.desktop.spawn(name, ["gtk-launch", APP_ID], env=dict(s.env, **(env or {})))
     check(launcher.wait(TIMEOUT) == 0, "gtk-launch ended with %s" % launcher.returncode)
 
     return lambda: copies(s, program)
@@ -1064,6 +1168,7 @@ def scenario_desktop(s, program):
     check('"VelkTime"' in s.props(wid, "_NET_WM_ICON_NAME"), "the icon name is not VelkTime")
     sizes = icon_sizes(s, wid)
     check(sizes == [(n, n) for n in ICON_SIZES], "the window's icons are %s" % sizes)
+    entry_as_wm_has_it(s, wid)
     check(s.a11y.one(p.pid, "frame", "Velk Timer"), "a screen reader does not read the window as Velk Timer")
 
     # Type while the reminder comes, and some more once it is there.
@@ -1089,6 +1194,12 @@ def scenario_desktop(s, program):
     # Shown while the main window stays minimized: not brought up with it.
     check(s.wm_state(wid) == "Iconic", "the reminder restored the main window")
     seen_on_screen(s, bid, "desktop-reminder.png")
+    # Unfocused, as it stays until the user turns to it, its text is still
+    # drawn dark enough to read at a glance: 4.5:1 or more on its background.
+    x, y, w, h = place(s, bid)
+    darkest = s.x("convert", os.path.join(s.out, "desktop-reminder.png"), "-crop", "%dx%d+%d+%d" % (w, h, x, y),
+                  "+repage", "-colorspace", "Gray", "-format", "%[fx:minima*255]", "info:")
+    check(float(darkest) <= 112, "the unfocused box's text is faint: its darkest pixel is %s of 255" % darkest)
 
     # A click into the window the user works in leaves the box above it.
     x, y, w, h = place(s, xterm)
@@ -1178,7 +1289,7 @@ def scenario_desktop(s, program):
     wait_for(lambda: not s.a11y.has(cancel, "SENSITIVE"), "the dialog to be disabled under the box")
     s.shot_root("desktop-reminder-over-dialog.png")
     e = ok_button(s, p.pid, alert).get_component_iface().get_extents(s.a11y.Atspi.CoordType.SCREEN)
-    s.x("xdotool", "mousemove", "--sync", str(e.x + e.width // 2), str(e.y + e.height // 2), "click", "1")
+    click(s, e.x + e.width // 2, e.y + e.height // 2)
     wait_for(lambda: not box_windows(s), "a click on OK to dismiss the box over the dialog")
     wait_for(lambda: s.a11y.has(cancel, "SENSITIVE"), "the dialog to take input again")
     activate_for_keys(s, s.managed("Intervals")[0], dlg)
@@ -1198,7 +1309,7 @@ def scenario_desktop(s, program):
         check(wait_exit(second, "a second start") == 0, "the second start ended with %s" % second.returncode)
         wait_for(lambda: s.wm_state(wid) == "Normal" and s.viewable(wid), "a second start to bring the window up")
         wait_for(lambda: '"Velk Timer"' in s.props(wid, "_NET_WM_NAME"), "the shown window's title to read Velk Timer")
-        s.shot_root("desktop-second-start.png")
+        seen_on_screen(s, wid, "desktop-second-start.png")
     finally:
         for pid in launched():
             os.kill(pid, signal.SIGTERM)
@@ -1281,11 +1392,13 @@ SCENARIOS = {
     "desktop_cinnamon": (scenario_desktop, "cinnamon"),
     "desktop_icewm": (scenario_desktop, "icewm"),
     "desktop_fluxbox": (scenario_desktop, "fluxbox"),
+    "desktop_kde_wayland": (scenario_desktop, "kwin-wayland+xwayland"),
     "login_cinnamon": (scenario_login, "cinnamon-session", {"login": True}),
     "login_lxqt": (scenario_login, "lxqt-session", {"login": True}),
     "login_mate": (scenario_login, "mate-session", {"login": True}),
     "login_kde": (scenario_login, "plasma-session", {"login": True}),
     "login_gnome": (scenario_login, "gnome-session", {"login": True}),
+    "overview_gnome": (scenario_overview, "gnome-shell-x11-overview"),
     "floor": (scenario_floor, "openbox-local-files", {"a11y": False}),
 }
 

@@ -33,13 +33,14 @@ import pwd
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from velk_e2e import KEY, Failure, Session, check, wait_for  # noqa: E402
+from velk_e2e import KEY, Failure, KWin, Session, check, launch_from_menu, wait_for  # noqa: E402
 from harness import Desktop  # noqa: E402
 
 # GTK on a compositor without a seat (headless weston) complains for every
@@ -367,16 +368,11 @@ def wayland_only(s, program):
     check(not s.a11y.has(frame, "ICONIFIED"), "the main window is reported iconified")
     check(requests(p, r'xdg_toplevel@\d+\.set_title\("Velk Timer"\)'), "the main window is no Wayland toplevel")
     if s.compositor.startswith("sway"):
-        # sway lists the window once it has taken the surface's first
-        # commit, which may come after GTK reports the window shown.
-        seen = []
-        def shown():
-            seen[:] = [n for n in s.sway_windows() if n.get("name") == "Velk Timer"]
-            return len(seen) == 1 and seen[0].get("app_id") == APP_ID and seen[0].get("visible")
-        try:
-            wait_for(shown, "sway to show the main window")
-        except Failure as e:
-            raise Failure("%s: %s" % (e, seen))
+        # sway's tree may have it a moment after the program draws it.
+        def main():
+            return [n for n in s.sway_windows() if n.get("name") == "Velk Timer"]
+        wait_for(lambda: main() and main()[0].get("visible"), "sway to show the main window")
+        check(len(main()) == 1 and main()[0].get("app_id") == APP_ID, "sway shows the main window as %s" % main())
     s.settled_picture("main-window.png")
 
     box = alert(s, p.pid, "Micro-pause")
@@ -397,7 +393,7 @@ def wayland_only(s, program):
         size = requests(p, r"zwlr_layer_surface_v1@%s\.set_size\((\d+), (\d+)\)" % surface)[-1]
         w, h = int(size.group(1)), int(size.group(2))
         middle = ((1024 - w) // 2, (768 - h) // 2, w, h)
-        s.work_window(fullscreen=True)
+        full = s.work_window(fullscreen=True)
         shot = s.picture("reminder-over-fullscreen.png")
         if shot:
             check(spread(shot, middle) > 0.05, "the middle of the screen is flat: no box over the full-screen window")
@@ -425,6 +421,13 @@ def wayland_only(s, program):
     bad = complaints(p, NO_SEAT if s.compositor == "weston" else None)
     check(not bad, "GTK complained:\n" + "\n".join(bad[:5]))
     s.desktop.stop_process(p)
+    if s.compositor in ("sway", "mutter", "kwin"):
+        # The user has left full screen before going to the menu; no
+        # reminder comes meanwhile.
+        if s.offers["layer_shell"]:
+            s.desktop.stop_process(full)
+        s.seed("[%s]\nMPInterval=3600\nRBInterval=100000\n" % KEY)
+        from_the_menu(s, program)
 
     # A DISPLAY whose X server is gone (a crashed Xwayland) still gives a
     # program on Wayland rather than none.
@@ -433,6 +436,94 @@ def wayland_only(s, program):
     wait_for(lambda: requests(p, r'xdg_toplevel@\d+\.set_title\("Velk Timer"\)'),
              "the main window on Wayland with DISPLAY=%s" % gone)
     check(p.poll() is None, "the program ended with DISPLAY=%s" % gone)
+
+
+class Launched:
+    """A copy started by gtk-launch: its process and its protocol log, the
+    launcher's (WAYLAND_DEBUG is inherited, and so is the log file)."""
+
+    def __init__(self, pid, log):
+        self.pid = pid
+        self.log = log
+
+    def poll(self):
+        try:
+            os.kill(self.pid, 0)
+            return None
+        except ProcessLookupError:
+            return 0
+
+
+def activations(p, surface):
+    """The tokens a client activated this wl_surface with."""
+    return [m.group(1) for m in requests(p, r'xdg_activation_v1@\d+\.activate\("([^"]*)", wl_surface@%s\)' % surface)]
+
+
+def from_the_menu(s, program):
+    """Started from the menu (gtk-launch and the desktop entry in the
+    private XDG_DATA_HOME), the launcher's start reaches the program, which
+    comes up as it does from a shell: its main window shown, activated with
+    the launcher's token where there is xdg-activation. A second gtk-launch
+    ends, and the running copy activates its window with the second
+    launcher's token; KWin brings it to the front."""
+    running = launch_from_menu(s, program, env={"WAYLAND_DEBUG": "1"})
+    try:
+        pid = wait_for(lambda: (running() or [None])[0], "the program started by gtk-launch")
+        p = Launched(pid, os.path.join(s.out, "gtk-launch.log"))
+        with open("/proc/%d/environ" % pid, "rb") as f:
+            given = dict(v.split(b"=", 1) for v in f.read().split(b"\0") if b"=" in v)
+        start = (given.get(b"XDG_ACTIVATION_TOKEN") or given.get(b"DESKTOP_STARTUP_ID") or b"").decode()
+        check(start, "gtk-launch gave the program no startup id or token")
+        frame = wait_for(lambda: s.a11y.one(pid, "frame", "Velk Timer"), "the main window started from the menu")
+        wait_for(lambda: s.a11y.has(frame, "SHOWING"), "the main window started from the menu to show")
+        check(not s.a11y.has(frame, "ICONIFIED"), "the main window started from the menu is reported iconified")
+        wait_for(lambda: requests(p, r'xdg_toplevel@\d+\.set_title\("Velk Timer"\)'),
+                 "the main window started from the menu as a Wayland toplevel")
+        if s.compositor.startswith("sway"):
+            wait_for(lambda: [n for n in s.sway_windows() if n.get("name") == "Velk Timer" and n.get("visible")],
+                     "sway to show the main window started from the menu")
+        offers = re.search(r'wl_registry@\d+\.global\(\d+, "xdg_activation_v1"', protocol(p))
+        surface = toplevel_surface(p, "Velk Timer")
+        if offers:
+            wait_for(lambda: start in activations(p, surface),
+                     "the program to activate its window with the launcher's token %s" % start)
+        s.settled_picture("from-the-menu.png")
+        if s.compositor == "kwin":
+            # Something else in front, as the user has it before the start.
+            s.work_window(fullscreen=False)
+            wait_for(lambda: re.fullmatch(r"work( <\d+>)?", kwin_active(s)), "the window 'work' to be active")
+        before = len(activations(p, surface))
+        second = launch_from_menu(s, program, name="gtk-launch-2", env={"WAYLAND_DEBUG": "1"})
+        wait_for(lambda: second() == [pid], "the second start from the menu to end")
+        if offers:
+            # The launcher's token, the first the log got (the second copy
+            # that shares the log asks for none).
+            with open(os.path.join(s.out, "gtk-launch-2.log"), errors="replace") as f:
+                given = re.search(r'xdg_activation_token_v1@\d+\.done\("([^"]+)"\)', f.read())
+            check(given, "the second gtk-launch got no token")
+            # GTK asks for a token of its own at a present: the running copy
+            # must use the launcher's, the one that says the user asked.
+            wait_for(lambda: given.group(1) in activations(p, surface)[before:],
+                     "the running copy to activate its main window with the second launcher's token %s"
+                     % given.group(1))
+        if s.compositor == "kwin":
+            # KWin grants a token only to the program whose window is active
+            # (a menu or runner the user just clicked); gtk-launch has no
+            # window, and another program's is active, so its token is
+            # refused: KWin leaves that window in front and marks ours as
+            # wanting attention, as it does for any program started so.
+            check(activations(p, surface)[-1].startswith("not-granted"),
+                  "KWin granted gtk-launch a token while another program's window was active: %s"
+                  % activations(p, surface)[-1])
+            wait_for(lambda: KWin(s.desktop).ask(
+                "workspace.clientList().filter(function (c) { return c.caption == 'Velk Timer'; })"
+                ".map(function (c) { return c.demandsAttention; }).join('')") == "true",
+                "KWin to mark the main window as wanting attention for the second start")
+            check(re.fullmatch(r"work( <\d+>)?", kwin_active(s)), "KWin made %r active" % kwin_active(s))
+        s.settled_picture("from-the-menu-second.png")
+    finally:
+        for pid in running():
+            os.kill(pid, signal.SIGTERM)
 
 
 def launcher(s):
@@ -471,28 +562,8 @@ def launcher(s):
 
 
 def kwin_active(s):
-    """The caption of the window KWin has active, from a script run through
-    its D-Bus scripting interface (it prints into KWin's log)."""
-    s.kwin_scripts = getattr(s, "kwin_scripts", 0) + 1
-    mark = "velk-active-%d" % s.kwin_scripts
-    script = os.path.join(s.desktop.root, mark + ".js")
-    with open(script, "w") as f:
-        f.write('print("%s=" + (workspace.activeClient ? workspace.activeClient.caption : "") + "|");\n' % mark)
-
-    def dbus(*args):
-        return subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin"] + list(args),
-                              env=s.env, capture_output=True, text=True, timeout=10)
-    r = dbus("/Scripting", "org.kde.kwin.Scripting.loadScript", "string:" + script, "string:" + mark)
-    number = re.search(r"int32 (\d+)", r.stdout)
-    check(number, "KWin did not load the script: %s" % r.stderr)
-    # KWin 5.27 puts the script at the number it answers with.
-    dbus("/" + number.group(1), "org.kde.kwin.Script.run")
-
-    def printed():
-        with open(os.path.join(s.out, "kwin.log"), errors="replace") as f:
-            m = re.search(r"%s=(.*?)\|" % mark, f.read())
-        return m and m.group(1)
-    return wait_for(lambda: printed() is not None and [printed()], "KWin's script to print")[0]
+    """The caption of the window KWin has active."""
+    return KWin(s.desktop).active_caption()
 
 
 def second_start(s, program, p):

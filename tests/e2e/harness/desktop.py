@@ -104,15 +104,56 @@ def all_ready(*checks):
     return ready
 
 
-def gnome_shell_ready(d):
+def gnome_shell_started(d):
     """GNOME Shell has started (its window manager announces itself a
-    second earlier) and left the overview it starts in, which would take
-    the keys typed next."""
+    second earlier), in the overview it starts in, as after a login: the
+    shell holds a grab then."""
     with open(os.path.join(d.out, "gnome-shell.log"), errors="replace") as f:
-        if "GNOME Shell started" not in f.read():
-            return False
+        return "GNOME Shell started" in f.read()
+
+
+def gnome_shell_ready(d):
+    """GNOME Shell has started and left its overview, which would take the
+    keys typed next."""
+    if not gnome_shell_started(d):
+        return False
     d.run(["xdotool", "key", "Escape"])
     return True
+
+
+def xwayland_display(part):
+    """A function answering the X display of the Xwayland that the
+    desktop's process PART started as its child (a compositor's), or None
+    while there is none. The compositor picks the display number itself,
+    through the lock files in /tmp as Xvfb does, and hands it to Xwayland
+    on its command line."""
+    def display(d):
+        with d._lock:
+            parents = [c.proc.pid for c in d.children if c.name == part]
+        for pid in parents:
+            for child in children_of(pid):
+                try:
+                    with open("/proc/%d/cmdline" % child) as f:
+                        argv = f.read().split("\0")
+                except OSError:
+                    continue
+                if os.path.basename(argv[0]) == "Xwayland":
+                    return next((a for a in argv[1:] if re.fullmatch(r":\d+", a)), None)
+        return None
+    display.__name__ = "xwayland_display(%s)" % part
+    return display
+
+
+def xwayland_wm_ready(part):
+    """A check that PART's Xwayland is up and its X window manager (the
+    compositor) has announced itself there."""
+    find = xwayland_display(part)
+    def ready(d):
+        display = find(d)
+        return display and "window id" in d.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                                env=dict(d.env, DISPLAY=display)).stdout
+    ready.__name__ = "xwayland_wm_ready(%s)" % part
+    return ready
 
 
 def wayland_ready(d):
@@ -144,6 +185,12 @@ class Kind:
     system_bus: bool = False
     env: dict = field(default_factory=dict)
     screenshot: tuple = ("import", "-window", "{window}", "{path}")
+    # Where the clients' X display is not the Xvfb (a Wayland compositor
+    # running as a window on it, with Xwayland): a function answering it,
+    # asked once the parts are ready. The Xvfb stays the screen, keyboard
+    # and pointer the user has (input_display): keys and clicks go through
+    # the compositor as a person's would.
+    clients_display: object = None
 
 
 # The desktops a test can ask for; adding one is one entry here.
@@ -173,6 +220,21 @@ DESKTOPS = {
         Part("kwin", ("kwin_x11", "--replace"), ready=wm_ready, env={"KDE_FULL_SESSION": "true"}),
         Part("plasmashell", ("plasmashell", "--no-respawn"), ready=shows_window("plasmashell"),
              env={"KDE_FULL_SESSION": "true"}))),
+    # KDE Plasma's default path on Wayland: KWin as the compositor (a window
+    # on the Xvfb, which gives it a real keyboard and pointer) with
+    # Xwayland, where X11 programs run. Its binary carries a file
+    # capability that a container may refuse to execute: a plain copy
+    # (named as it is, which KWin's platform plugin checks) runs the same
+    # program.
+    "kwin-wayland+xwayland": Kind(bus=True, env={"WAYLAND_DISPLAY": "velk-wayland", "XDG_SESSION_TYPE": "wayland",
+                                                 "KDE_FULL_SESSION": "true", "XDG_CURRENT_DESKTOP": "KDE"},
+                                  parts=(Part("kwin", ("sh", "-c", "cp /usr/bin/kwin_wayland {runtime}/kwin_wayland && "
+                                                       "exec {runtime}/kwin_wayland --x11-display {display} --xwayland "
+                                                       "--socket {wayland} --width {width} --height {height}"),
+                                              ready=all_ready(wayland_ready, xwayland_wm_ready("kwin")),
+                                              # Scripts' print() goes to its log (what tests ask KWin).
+                                              env={"QT_LOGGING_RULES": "kwin_scripting.debug=true"}),),
+                                  clients_display=xwayland_display("kwin")),
     # LXQt's panel on its usual window manager.
     "openbox+lxqt-panel": Kind(bus=True, parts=(Part("openbox", ("openbox", "--sm-disable"), ready=openbox_ready),
                                                 Part("lxqt-panel", ("lxqt-panel",),
@@ -184,6 +246,10 @@ DESKTOPS = {
     # GNOME Shell and Cinnamon on X11, each its own window manager and panel.
     "gnome-shell-x11": Kind(bus=True, system_bus=True, parts=(
         Part("gnome-shell", ("gnome-shell", "--x11", "--replace", "--sm-disable"), ready=gnome_shell_ready,
+             env={"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "GNOME"}),)),
+    # GNOME Shell left in the overview it starts in (a login opens it).
+    "gnome-shell-x11-overview": Kind(bus=True, system_bus=True, parts=(
+        Part("gnome-shell", ("gnome-shell", "--x11", "--replace", "--sm-disable"), ready=gnome_shell_started,
              env={"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "GNOME"}),)),
     # A Cinnamon login: the session starts the window manager and shell and
     # the login entries (XDG autostart).
@@ -268,6 +334,7 @@ class Desktop:
         self.failure_hooks = []
         self.failed = False
         self.root = None
+        self.input_display = None
         self._old_signals = {}
         self._signalled = None
         self._holding = False  # a stop signal now waits for the end of a spawn
@@ -318,6 +385,10 @@ class Desktop:
         self.env.update({k: self._fill(v) for k, v in self.kind.env.items()})
         for part in self.kind.parts:
             self._start_part(part)
+        self.input_display = self.env.get("DISPLAY")
+        if self.kind.clients_display:
+            self.env["DISPLAY"] = self.kind.clients_display(self)
+            self.log("clients on display %s, input and screen on %s" % (self.env["DISPLAY"], self.input_display))
         if self.a11y:
             self._wake_a11y()
         if self.orca:
@@ -576,6 +647,12 @@ class Desktop:
         except ProcessLookupError:
             pass
 
+    def input(self, argv, timeout=10):
+        """Runs an input command (xdotool key, type, click) on the display
+        whose keyboard and pointer the user has."""
+        display = self.input_display or self.env.get("DISPLAY")
+        return self.run(argv, timeout=timeout, env=dict(self.env, **({"DISPLAY": display} if display else {})))
+
     def run(self, argv, timeout=10, **kw):
         """Runs a short command on the desktop and returns its completed
         process (output as text); it is not tracked, since it has ended."""
@@ -592,7 +669,9 @@ class Desktop:
         if not self.kind.screenshot:
             raise DesktopError("the desktop %s takes no screenshots" % self.name)
         argv = [self._fill(a, path=path, window=window) for a in self.kind.screenshot]
-        r = self.run(argv, timeout=TIMEOUT)
+        # The screen is what the user sees; a window is the client's own.
+        display = (self.input_display if window == "root" else None) or self.env.get("DISPLAY")
+        r = self.run(argv, timeout=TIMEOUT, env=dict(self.env, **({"DISPLAY": display} if display else {})))
         if r.returncode != 0:
             raise DesktopError("no screenshot %s: %s" % (name, r.stderr.strip()))
         return path
