@@ -16,6 +16,7 @@
 #include "TForm.h"
 #include "TLabel.h"
 #include "WindowIcon.h"
+#include "WmState.h"
 
 namespace gtkb {
 
@@ -54,6 +55,7 @@ FormWindow::FormWindow(GtkBackend& Owner, TForm& Form) : owner_(Owner), form_(Fo
 
 FormWindow::~FormWindow() {
     destroying_ = true;
+    if (filtered_) gdk_window_remove_filter(filtered_, OnXEvent, this);
     gtk_widget_destroy(window_);
     // The hidden "none" radios outlive the groups they were part of.
     for (GtkWidget* w : kept_) g_object_unref(w);
@@ -242,6 +244,14 @@ void FormWindow::Iconify() {
         Realize();
         ShowTitle();
         gtk_widget_show(window_);
+        // And asked once more, right behind the map: mutter (GNOME Shell
+        // 43) shows a window mapped iconic and minimizes it again while
+        // placing it, which hides it only when it gives the window the
+        // focus; while the shell holds a grab (its overview, which a
+        // login opens) it does not, and the window stays on screen. The
+        // request comes to it before it has shown the window, so it is
+        // never shown; elsewhere the window is iconic already.
+        gtk_window_iconify(Window());
     }
 }
 
@@ -286,18 +296,45 @@ gboolean FormWindow::OnKey(GtkWidget*, GdkEventKey* Event, gpointer Self) {
 gboolean FormWindow::OnWindowState(GtkWidget*, GdkEventWindowState* Event, gpointer Self) {
     auto* self = static_cast<FormWindow*>(Self);
     if (self->destroying_ || !(Event->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
-    bool iconified = Event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
-    self->iconified_ = iconified;
     self->iconifyPending_ = false;
-    if (&self->form_ != self->owner_.MainForm()) return FALSE;
-    self->ShowTitle();  // the entry's name or the caption, see there
-    // The user minimized or restored the program through its main window.
-    if (iconified) native::ApplicationMinimized();
-    else native::ApplicationRestored();
+    self->IconicChanged();
     return FALSE;
 }
 
-void FormWindow::OnRealize(GtkWidget*, gpointer Self) { static_cast<FormWindow*>(Self)->ApplyFunctions(); }
+void FormWindow::IconicChanged() {
+    GdkWindow* gdk = gtk_widget_get_window(window_);
+    // GDK takes the window for shown once it is mapped; the window
+    // manager may keep it minimized all the same (WmState.h).
+    bool iconified = (gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED)) || WmState::Iconic(gdk);
+    if (iconified == iconified_) return;
+    iconified_ = iconified;
+    if (&form_ != owner_.MainForm()) return;
+    ShowTitle();  // the entry's name or the caption, see there
+    // The user minimized or restored the program through its main window.
+    if (iconified) native::ApplicationMinimized();
+    else native::ApplicationRestored();
+}
+
+void FormWindow::OnRealize(GtkWidget*, gpointer Self) {
+    auto* self = static_cast<FormWindow*>(Self);
+    self->ApplyFunctions();
+    // On X11 the window manager's own word on the window's state comes as
+    // a change of WM_STATE, which GDK does not follow.
+    GdkWindow* gdk = gtk_widget_get_window(self->window_);
+    if (WmState::Kept(gdk)) {
+        gdk_window_add_filter(gdk, OnXEvent, self);
+        self->filtered_ = gdk;
+    }
+}
+
+GdkFilterReturn FormWindow::OnXEvent(GdkXEvent* Event, GdkEvent*, gpointer Self) {
+    auto* self = static_cast<FormWindow*>(Self);
+    if (!self->destroying_ && WmState::Changed(Event, self->filtered_)) {
+        self->iconifyPending_ = false;
+        self->IconicChanged();
+    }
+    return GDK_FILTER_CONTINUE;
+}
 
 void FormWindow::OnActive(GObject*, GParamSpec*, gpointer Self) {
     auto* self = static_cast<FormWindow*>(Self);

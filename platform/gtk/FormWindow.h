@@ -76,11 +76,14 @@ private:
     void Realize();
     void ApplyFunctions();
     void ShowTitle();
+    // The window manager or GDK says the window was minimized or shown.
+    void IconicChanged();
 
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer Self);
     static gboolean OnKey(GtkWidget*, GdkEventKey* Event, gpointer Self);
     static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* Event, gpointer Self);
     static void OnRealize(GtkWidget*, gpointer Self);
+    static GdkFilterReturn OnXEvent(GdkXEvent* Event, GdkEvent*, gpointer Self);
     static void OnActive(GObject*, GParamSpec*, gpointer Self);
 
     GtkBackend& owner_;
@@ -98,6 +101,7 @@ private:
     bool iconified_ = false;
     bool iconifyPending_ = false;
     bool destroying_ = false;
+    GdkWindow* filtered_ = nullptr;  // whose X events OnXEvent sees
 };
 
 }  // namespace gtkb

@@ -127,9 +127,20 @@ void Win32Form::DpiChanged(int Dpi, const RECT& Suggested) {
     if (Dpi <= 0) return;
     dpi_ = Dpi;
     font_ = owner_.Font(form_.Font, dpi_);
-    if (!SetWindowPos(Handle(), nullptr, Suggested.left, Suggested.top, Suggested.right - Suggested.left,
-                      Suggested.bottom - Suggested.top, SWP_NOZORDER | SWP_NOACTIVATE))
+    // To the suggested place at once at the layout's size, not first at the
+    // suggested size (the whole window scaled) and then corrected: under
+    // Wine a window manager confirms each resize later, and a confirmation
+    // of the suggested size that came after the correction left the window
+    // at that size for good.
+    RECT window, client;
+    if (!GetWindowRect(Handle(), &window) || !GetClientRect(Handle(), &client))
+        throw Exception("Cannot read the place of the window '" + form_.Name + "'");
+    if (!SetWindowPos(Handle(), nullptr, Suggested.left, Suggested.top,
+                      window.right - window.left + Scale(form_.ClientWidth) - client.right,
+                      window.bottom - window.top + Scale(form_.ClientHeight) - client.bottom,
+                      SWP_NOZORDER | SWP_NOACTIVATE))
         throw Exception("Cannot move the window '" + form_.Name + "'");
+    // The frame and a menu bar may take other room at the new resolution.
     FitClient();
     // Containers first, so that a panel's children are placed in it anew.
     for (ControlWindow* c : controls_) c->Rescale();

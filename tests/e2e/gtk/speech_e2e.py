@@ -15,8 +15,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from harness import Desktop  # noqa: E402
-from velk_e2e import (KEY, TIMEOUT, VERSION_TEXT, Failure, Session, box, box_windows, boxes_open, check,  # noqa: E402
-                      main_window, ok_button, program_warnings, wait_for)
+from velk_e2e import (KEY, TIMEOUT, VERSION_TEXT, Failure, Session, activate_for_keys, box, box_windows,  # noqa: E402
+                      boxes_open, check, main_window, ok_button, program_warnings, wait_for)
 
 
 class Ear:
@@ -195,7 +195,8 @@ def scenario_dialogs(s, program):
         f.write("\n".join(intervals + ["--"] + about) + "\n")
     for text in ("About", "VelkTimer", VERSION_TEXT):
         check(any(text in u for u in about), "the About box was read without %r: %r" % (text, about))
-    s.activate(wait_for(lambda: (s.managed("About") or [None])[0], "the About window"))
+    activate_for_keys(s, wait_for(lambda: (s.managed("About") or [None])[0], "the About window"),
+                      wait_for(lambda: s.a11y.one(p.pid, "dialog", "About"), "the About box's accessible"))
     s.keys("Return")
     wait_for(lambda: not s.a11y.find(p.pid, "dialog", "About"), "Return to close the About box")
     check(p.poll() is None, "the program ended")
@@ -223,6 +224,12 @@ def scenario_error_box(s, program):
             continue
         read = ear.since()
         spoken = sum(u.count(message) for u in read)
+        # Missed the same way: its button read alone, from its focus event,
+        # and nothing of the window (neither its role nor its text), whose
+        # activation came before the reader heard of the new program.
+        if not any("alert" in u or message in u for u in read) and attempt < 2:
+            s.desktop.stop_process(p)
+            continue
         check(spoken == 1, "the error box's text was said %d times: %r" % (spoken, read))
         s.a11y.press(ok_button(s, p.pid, alert))
         check(p.wait(TIMEOUT) == 0, "exit status %s" % p.returncode)

@@ -355,13 +355,20 @@ def box(s, pid, text):
     return wait_for(look, "the box '%s'" % text)
 
 
+def program_active(s, wid, node):
+    """Waits until the program itself reports window wid active (node, its
+    accessible): only then do the keys typed next go to it. The window
+    manager's _NET_ACTIVE_WINDOW can say so earlier than the program has the
+    focus, on a busy machine (and where the program takes the focus itself,
+    on WM_TAKE_FOCUS, the X server's focus moves only once it has)."""
+    wait_for(lambda: s.a11y.has(node, "ACTIVE"), "window %s to have the focus as the program sees it" % wid)
+
+
 def activate_for_keys(s, wid, node):
     """Switches to window wid as the user would, and returns once the
-    program itself reports it active (node, its accessible): only then do
-    the keys typed next go to it. The window manager's _NET_ACTIVE_WINDOW
-    can say so earlier than the program has the focus, on a busy machine."""
+    program has the focus there (program_active)."""
     s.activate(wid)
-    wait_for(lambda: s.a11y.has(node, "ACTIVE"), "window %s to have the focus as the program sees it" % wid)
+    program_active(s, wid, node)
 
 
 def boxes_open(s, pid):
@@ -526,6 +533,7 @@ def scenario_intervals(s, program):
     p = s.program(program)
     wid = main_window(s)
     s.restore(wid)
+    frame = wait_for(lambda: s.a11y.one(p.pid, "frame", "Velk Timer"), "the main window in the accessibility tree")
     reset = wait_for(lambda: s.a11y.one(p.pid, "push button", "Reset"), "the Reset button")
 
     s.a11y.press(wait_for(lambda: s.a11y.one(p.pid, "menu item", "Intervals"), "the Intervals menu item"))
@@ -556,7 +564,7 @@ def scenario_intervals(s, program):
 
     # The keyboard way: Alt+S, I opens it; Escape cancels whatever was picked.
     before = os.stat(s.settings).st_mtime_ns
-    s.activate(wid)
+    activate_for_keys(s, wid, frame)
     s.keys("alt+s")
     s.keys("i")
     dlg = dialog(s, p.pid, "Intervals")
@@ -564,7 +572,7 @@ def scenario_intervals(s, program):
     s.a11y.press(s.a11y.one(p.pid, "radio button", "6", within=dlg))
     wait_for(lambda: checked(s, p.pid, items, dlg) == ["6", "50"], "the radio button to be selected")
     s.screenshot(s.managed("Intervals")[0], "intervals-dialog.png")
-    s.activate(s.managed("Intervals")[0])
+    activate_for_keys(s, s.managed("Intervals")[0], dlg)
     s.keys("Escape")
     wait_for(lambda: not s.a11y.find(p.pid, "dialog", "Intervals"), "Escape to close the dialog")
     check(s.stored() == {"MPInterval": "300", "RBInterval": "3000"}, "Cancel stored %s" % s.stored())
@@ -581,20 +589,20 @@ def scenario_intervals(s, program):
     # Enter presses the default button, OK, which stores again.
     s.a11y.press(s.a11y.one(p.pid, "menu item", "Intervals"))
     dlg = dialog(s, p.pid, "Intervals")
-    s.activate(s.managed("Intervals")[0])
+    activate_for_keys(s, s.managed("Intervals")[0], dlg)
     s.keys("Return")
     wait_for(lambda: not s.a11y.find(p.pid, "dialog", "Intervals"), "Enter to close the dialog")
     wait_for(lambda: os.stat(s.settings).st_mtime_ns != before, "OK by Enter to store the intervals")
     check(s.stored() == {"MPInterval": "300", "RBInterval": "3000"}, "Enter stored %s" % s.stored())
 
-    s.activate(wid)
+    activate_for_keys(s, wid, frame)
     s.keys("alt+h")
     s.keys("a")
     about = dialog(s, p.pid, "About")
     labels = s.a11y.texts(about)
     check("VelkTimer" in labels and VERSION_TEXT in labels, "the About box shows %s" % labels)
     s.screenshot(s.managed("About")[0], "about-box.png")
-    s.activate(s.managed("About")[0])
+    activate_for_keys(s, s.managed("About")[0], about)
     s.keys("Return")
     wait_for(lambda: not s.a11y.find(p.pid, "dialog", "About"), "Enter to close the About box")
     check(p.poll() is None, "the program ended")
@@ -893,7 +901,7 @@ def scenario_about_scaled(s, program):
     p = s.program(program, GDK_SCALE="2")
     main_window(s)
     s.a11y.press(wait_for(lambda: s.a11y.one(p.pid, "menu item", "About"), "the About menu item"))
-    dialog(s, p.pid, "About")
+    about = dialog(s, p.pid, "About")
     aid = wait_for(lambda: (s.managed("About") or [None])[0], "the About window")
     shot = os.path.join(s.out, "about-box-2x.png")
     s.screenshot(aid, "about-box-2x.png")
@@ -911,7 +919,7 @@ def scenario_about_scaled(s, program):
     from64, from32 = error(64), error(32)
     check(from64 < from32 and from64 < 0.05,
           "the icon is %.3f off the 64-pixel picture and %.3f off the 32-pixel one" % (from64, from32))
-    s.activate(aid)
+    activate_for_keys(s, aid, about)
     s.keys("Return")
     wait_for(lambda: not s.a11y.find(p.pid, "dialog", "About"), "Enter to close the About box")
 
@@ -1102,6 +1110,30 @@ def scenario_login(s, program):
             os.kill(pid, signal.SIGTERM)
 
 
+def overview_open(s):
+    """Whether GNOME Shell shows its overview, as the shell says on the bus."""
+    reply = s.x("gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path", "/org/gnome/Shell",
+                "--method", "org.freedesktop.DBus.Properties.Get", "org.gnome.Shell", "OverviewActive")
+    check("<" in reply, "GNOME Shell did not answer: " + reply)
+    return "<true>" in reply
+
+
+def scenario_overview(s, program):
+    """Started while GNOME Shell shows the overview it opens at login (the
+    shell holds a grab meanwhile, and mutter gives a new window no focus):
+    minimized, the entry named VelkTime with its icon, and it stays so once
+    the user leaves the overview."""
+    check(overview_open(s), "GNOME Shell started without its overview")
+    s.program(program)
+    wid = started_minimized(s, "while the overview is open")
+    check(overview_open(s), "the overview closed while the program started")
+    s.keys("Escape")
+    wait_for(lambda: not overview_open(s), "the overview to close")
+    check(not stays_for(lambda: s.wm_state(wid) != "Iconic", 2.0),
+          "leaving the overview showed the window: %s" % s.net_state(wid))
+    check('"VelkTime"' in s.props(wid, "_NET_WM_NAME"), "the minimized entry is not named VelkTime")
+
+
 def launch_from_menu(s, program, name="gtk-launch", env=None):
     """Starts program as a desktop's menu does: its desktop entry by id,
     through gtk-launch, which gives it a startup id (its output, and the
@@ -1164,7 +1196,7 @@ def scenario_desktop(s, program):
         pass  # some went elsewhere: said below
     check(received() == sent(), "keys went astray: sent %r, the xterm got %r" % (sent(), received()))
     check(s.active_window() == int(xterm), "the reminder took the focus from the window the user types in")
-    check(box(s, p.pid, "Micro-pause"), "the reminder box is not open")
+    alert = box(s, p.pid, "Micro-pause")[1]
     state = s.net_state(bid)
     check("_NET_WM_STATE_ABOVE" in state, "the box is not kept above: " + state)
     check("urgency hint bit is set" in s.props(bid, "WM_HINTS"), "the box does not ask for attention")
@@ -1185,7 +1217,7 @@ def scenario_desktop(s, program):
     check(s.active_window() == int(xterm), "the click did not leave the focus with the xterm")
 
     # The user switches to it: now Enter is for the box.
-    s.activate(bid)
+    activate_for_keys(s, bid, alert)
     wait_for(lambda: s.active_window() == int(bid), "the box to take the focus when activated")
     wait_for(lambda: "urgency hint bit is set" not in s.props(bid, "WM_HINTS"), "the seen box to stop asking for attention")
     s.keys("Return")
@@ -1193,11 +1225,12 @@ def scenario_desktop(s, program):
     check(received() == sent(), "the xterm got keys meant for the box")
 
     # The next one the user clicks: now the keys are for it.
-    bid = wait_for(lambda: (box_windows(s) or [None])[-1], "the next reminder")
+    bid, alert = box(s, p.pid, "Micro-pause")
     seen_on_screen(s, bid, "desktop-reminder-to-click.png")
     x, y, w, h = place(s, bid)
     click(s, x + w // 2, y + h // 4)
     wait_for(lambda: s.active_window() == int(bid), "the box to take the focus when clicked")
+    program_active(s, bid, alert)
     s.keys("Return")
     wait_for(lambda: not box_windows(s), "Enter to dismiss the clicked box")
     check(received() == sent(), "the xterm got keys meant for the box")
@@ -1211,7 +1244,7 @@ def scenario_desktop(s, program):
     end = time.monotonic() + TIMEOUT
     while not box_windows(s) and time.monotonic() < end:
         round_()
-    bid = wait_for(lambda: (box_windows(s) or [None])[-1], "a reminder over the full-screen window")
+    bid, alert = box(s, p.pid, "Micro-pause")
     for _ in range(3):
         round_()
     try:
@@ -1231,7 +1264,7 @@ def scenario_desktop(s, program):
     wait_for(lambda: s.wm_state(xterm) == "Iconic", "the full-screen window to minimize")
     s.restore(xterm)
     seen_on_screen(s, bid, "desktop-reminder-fullscreen-back.png")
-    s.activate(bid)
+    activate_for_keys(s, bid, alert)
     wait_for(lambda: s.active_window() == int(bid), "the box over full screen to take the focus when activated")
     s.keys("Return")
     wait_for(lambda: not box_windows(s), "Enter to dismiss the box over full screen")
@@ -1268,7 +1301,7 @@ def scenario_desktop(s, program):
     click(s, e.x + e.width // 2, e.y + e.height // 2)
     wait_for(lambda: not box_windows(s), "a click on OK to dismiss the box over the dialog")
     wait_for(lambda: s.a11y.has(cancel, "SENSITIVE"), "the dialog to take input again")
-    s.activate(s.managed("Intervals")[0])
+    activate_for_keys(s, s.managed("Intervals")[0], dlg)
     s.keys("Escape")
     wait_for(lambda: not s.a11y.find(p.pid, "dialog", "Intervals"), "Escape to close the dialog")
     check(p.poll() is None, "the program ended")
@@ -1323,7 +1356,7 @@ def scenario_own_name(s, program):
               "a second main window on %s" % spelling)
         s.x("xdotool", "windowminimize", "--sync", wid)
         wait_for(lambda: s.wm_state(wid) == "Iconic", "the window to minimize again")
-    s.activate(wid)
+    activate_for_keys(s, wid, wait_for(lambda: s.a11y.one(p.pid, "frame", "Velk Timer"), "the main window's frame"))
     s.keys("alt+F4")
     check(wait_exit(p, "closing its main window") == 0, "exit status %s" % p.returncode)
 
@@ -1374,6 +1407,7 @@ SCENARIOS = {
     "login_mate": (scenario_login, "mate-session", {"login": True}),
     "login_kde": (scenario_login, "plasma-session", {"login": True}),
     "login_gnome": (scenario_login, "gnome-session", {"login": True}),
+    "overview_gnome": (scenario_overview, "gnome-shell-x11-overview"),
     "floor": (scenario_floor, "openbox-local-files", {"a11y": False}),
 }
 

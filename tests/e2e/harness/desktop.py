@@ -67,6 +67,26 @@ def wm_ready(d):
     return "window id" in d.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).stdout
 
 
+def openbox_ready(d):
+    """openbox has announced itself and handles the events that reach it.
+    It announces itself before its event loop runs, and leaves what came
+    in between (a window's map request, say) unhandled until a later event
+    wakes it: on a slow X server the program's window never showed. Desktop
+    names taken off the root window are put back by that loop only; until
+    they are back, a property changed on the root is an event to wake it."""
+    if not wm_ready(d):
+        return False
+    names = "=" in d.run(["xprop", "-root", "_NET_DESKTOP_NAMES"]).stdout
+    if getattr(d, "_wm_names_taken", False):
+        if not names:
+            d.run(["xprop", "-root", "-f", "_VELK_HARNESS_WAKE", "32c", "-set", "_VELK_HARNESS_WAKE", "1"])
+        return names
+    if names:  # set by openbox as it starts; taken off, to be put back
+        d.run(["xprop", "-root", "-remove", "_NET_DESKTOP_NAMES"])
+        d._wm_names_taken = True
+    return False
+
+
 def shows_window(wm_class):
     """A check that a window of this class is on screen (e.g. a panel)."""
     def ready(d):
@@ -84,13 +104,19 @@ def all_ready(*checks):
     return ready
 
 
-def gnome_shell_ready(d):
+def gnome_shell_started(d):
     """GNOME Shell has started (its window manager announces itself a
-    second earlier) and left the overview it starts in, which would take
-    the keys typed next."""
+    second earlier), in the overview it starts in, as after a login: the
+    shell holds a grab then."""
     with open(os.path.join(d.out, "gnome-shell.log"), errors="replace") as f:
-        if "GNOME Shell started" not in f.read():
-            return False
+        return "GNOME Shell started" in f.read()
+
+
+def gnome_shell_ready(d):
+    """GNOME Shell has started and left its overview, which would take the
+    keys typed next."""
+    if not gnome_shell_started(d):
+        return False
     d.run(["xdotool", "key", "Escape"])
     return True
 
@@ -173,16 +199,16 @@ DESKTOPS = {
     "none": Kind(x11=False),
     # An X server and no window manager.
     "bare": Kind(),
-    "openbox": Kind(parts=(Part("openbox", ("openbox", "--sm-disable"), ready=wm_ready),)),
+    "openbox": Kind(parts=(Part("openbox", ("openbox", "--sm-disable"), ready=openbox_ready),)),
     # With a session bus, and openbox kept from starting GIO's daemon for
     # remote files itself (it would, where gvfs is installed), so that a
     # daemon on the bus was started by the program under test.
-    "openbox-local-files": Kind(bus=True, parts=(Part("openbox", ("openbox", "--sm-disable"), ready=wm_ready,
+    "openbox-local-files": Kind(bus=True, parts=(Part("openbox", ("openbox", "--sm-disable"), ready=openbox_ready,
                                                       env={"GIO_USE_VFS": "local"}),)),
     # Window managers with a real panel, and GNOME's window manager on X11;
     # panels label an entry by its window's _NET_WM_NAME and draw its
     # _NET_WM_ICON. xfce4-panel and mutter need the session bus.
-    "openbox+tint2": Kind(parts=(Part("openbox", ("openbox", "--sm-disable"), ready=wm_ready),
+    "openbox+tint2": Kind(parts=(Part("openbox", ("openbox", "--sm-disable"), ready=openbox_ready),
                                  Part("tint2", ("tint2",), ready=shows_window("tint2")))),
     "xfwm4+xfce4-panel": Kind(bus=True, parts=(
         Part("xfwm4", ("xfwm4", "--compositor=off", "--sm-client-disable"), ready=wm_ready),
@@ -210,7 +236,7 @@ DESKTOPS = {
                                               env={"QT_LOGGING_RULES": "kwin_scripting.debug=true"}),),
                                   clients_display=xwayland_display("kwin")),
     # LXQt's panel on its usual window manager.
-    "openbox+lxqt-panel": Kind(bus=True, parts=(Part("openbox", ("openbox", "--sm-disable"), ready=wm_ready),
+    "openbox+lxqt-panel": Kind(bus=True, parts=(Part("openbox", ("openbox", "--sm-disable"), ready=openbox_ready),
                                                 Part("lxqt-panel", ("lxqt-panel",),
                                                      ready=shows_window("lxqt-panel")))),
     # MATE: marco and its panel.
@@ -220,6 +246,10 @@ DESKTOPS = {
     # GNOME Shell and Cinnamon on X11, each its own window manager and panel.
     "gnome-shell-x11": Kind(bus=True, system_bus=True, parts=(
         Part("gnome-shell", ("gnome-shell", "--x11", "--replace", "--sm-disable"), ready=gnome_shell_ready,
+             env={"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "GNOME"}),)),
+    # GNOME Shell left in the overview it starts in (a login opens it).
+    "gnome-shell-x11-overview": Kind(bus=True, system_bus=True, parts=(
+        Part("gnome-shell", ("gnome-shell", "--x11", "--replace", "--sm-disable"), ready=gnome_shell_started,
              env={"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "GNOME"}),)),
     # A Cinnamon login: the session starts the window manager and shell and
     # the login entries (XDG autostart).

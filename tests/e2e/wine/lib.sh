@@ -187,3 +187,15 @@ restore_main() {
 
 # The X window Wine made for a window title, for xdotool and xprop.
 x_window() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1; }
+
+# Switches to a window as the user would (WINDOW for Inspect, XID its X
+# window) and returns once the program has it: the foreground window, and
+# the X server's focus on it. The window manager reports it active before
+# Wine has taken the focus there (on WM_TAKE_FOCUS) on a busy machine, and
+# keys typed before that go to the window that had it.
+activate_for_keys() {
+    xdotool windowactivate --sync "$2" || fail "could not switch to $1"
+    wait_field "$1" foreground 1 20
+    poll 20 sh -c '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$0" ]' "$2" ||
+        fail "the X focus did not come to $1: it is on $(xdotool getwindowfocus 2>/dev/null)"
+}

@@ -140,12 +140,17 @@ void PrintWindow(HWND h) {
     gui.cbSize = sizeof gui;
     std::string focus;
     if (GetGUIThreadInfo(thread, &gui) && gui.hwndFocus && IsChild(h, gui.hwndFocus)) focus = Plain(TextOf(gui.hwndFocus));
+    // Keys typed go to the foreground window's thread, whichever X window
+    // has the X server's focus: the window is ready for them only once it
+    // is the foreground one.
+    bool foreground = GetForegroundWindow() == h;
     std::printf("window hwnd=%p pid=%lu class=\"%s\" title=\"%s\" visible=%d iconic=%d enabled=%d topmost=%d "
-                "owner=\"%s\" ownerclass=\"%s\" focus=\"%s\" x=%ld y=%ld w=%ld h=%ld cw=%ld ch=%ld style=0x%08lx "
+                "owner=\"%s\" ownerclass=\"%s\" focus=\"%s\" foreground=%d x=%ld y=%ld w=%ld h=%ld cw=%ld ch=%ld style=0x%08lx "
                 "exstyle=0x%08lx clx=%ld cly=%ld\n",
                 static_cast<void*>(h), pid, ClassOf(h).c_str(), TextOf(h).c_str(), IsWindowVisible(h) ? 1 : 0,
                 IsIconic(h) ? 1 : 0, IsWindowEnabled(h) ? 1 : 0, (ex & WS_EX_TOPMOST) ? 1 : 0,
-                owner ? TextOf(owner).c_str() : "", owner ? ClassOf(owner).c_str() : "", focus.c_str(), r.left, r.top,
+                owner ? TextOf(owner).c_str() : "", owner ? ClassOf(owner).c_str() : "", focus.c_str(), foreground ? 1 : 0,
+                r.left, r.top,
                 r.right - r.left, r.bottom - r.top, client.right, client.bottom,
                 static_cast<unsigned long>(GetWindowLongW(h, GWL_STYLE)),
                 static_cast<unsigned long>(ex), origin.x, origin.y);

@@ -9,7 +9,7 @@ inspect wait "Velk Timer" 10000 >/dev/null || fail "restoring did not show the m
 expect_value MPInterval "REG_DWORD 0xb4"
 
 # By keyboard: Alt+S opens Settings, I chooses Intervals.
-xdotool windowactivate --sync "$(x_window 'Velk Timer')"
+activate_for_keys "Velk Timer" "$(x_window 'Velk Timer')"
 xdotool key alt+s i
 dlg=$(inspect wait "VelkTimeForm::Intervals" 10000) || fail "Alt+S, I did not open the Intervals dialog"
 expect_field "$dlg" owner '"Velk Timer"'

@@ -84,7 +84,8 @@ page "$uninst_win" "Choose Components" un-components
 expect_control "$uninst_win" "Uninstall" enabled 1
 xid=$(x_window "VelkTime Uninstall ")
 [ -n "$xid" ] || fail "no X window for the uninstaller"
-xdotool windowactivate --sync "$xid" key --delay 100 Down space alt+u
+activate_for_keys "$uninst_win" "$xid"
+xdotool key --delay 100 Down space alt+u
 page "$uninst_win" "Uninstallation Complete" un-done
 poll 10 ended || fail "the uninstaller left VelkTime running"
 prog_pid=

@@ -22,7 +22,8 @@ interactive() {
     if [ "${1:-}" = toggle ]; then
         xid=$(x_window "VelkTime Setup ")
         [ -n "$xid" ] || fail "no X window for the installer"
-        xdotool windowactivate --sync "$xid" key --delay 100 Down space
+        activate_for_keys "$setup_win" "$xid"
+        xdotool key --delay 100 Down space
         shot components-toggled
     fi
     inspect click "$setup_win" "Next >" || fail "no Next on the components page"

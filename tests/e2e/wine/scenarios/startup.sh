@@ -70,6 +70,7 @@ expect_control About "Version $VELK_VERSION" visible 1
 [[ $(inspect show About) == *" icon=1 "* ]] || fail "the About box shows no icon"
 shot about
 # It has no cancel button: Escape leaves it open, Enter presses OK.
+activate_for_keys "VelkTimeForm::About" "$(x_window About)"
 xdotool key Escape
 sleep 0.5
 inspect wait "VelkTimeForm::About" 0 >/dev/null || fail "Escape closed the About box"
@@ -78,6 +79,6 @@ inspect gone "VelkTimeForm::About" 10000 || fail "Enter did not close the About 
 wait_field "Velk Timer" enabled 1 5
 
 # The close box (the window manager's WM_DELETE_WINDOW) ends the program.
-xdotool windowactivate --sync "$(x_window 'Velk Timer')"
+activate_for_keys "Velk Timer" "$(x_window 'Velk Timer')"
 xdotool key alt+F4
 expect_exit 20
