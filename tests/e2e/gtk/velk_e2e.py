@@ -1347,7 +1347,7 @@ def scenario_own_name(s, program):
               "a second main window on %s" % spelling)
         s.x("xdotool", "windowminimize", "--sync", wid)
         wait_for(lambda: s.wm_state(wid) == "Iconic", "the window to minimize again")
-    activate_for_keys(s, wid, wait_for(lambda: s.a11y.one(p.pid, "frame", "Velk Timer"), "the main window's frame"))
+    s.activate(wid)  # Alt+F4 is the window manager's: its active window is what counts
     s.keys("alt+F4")
     check(wait_exit(p, "closing its main window") == 0, "exit status %s" % p.returncode)
 
