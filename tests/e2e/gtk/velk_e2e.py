@@ -1163,8 +1163,9 @@ def scenario_desktop(s, program):
     wid = main_window(s)
     wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to start minimized")
     # The panel's view of the entry: its name and its pictures.
-    check('"VelkTime"' in s.props(wid, "_NET_WM_NAME"),
-          "the minimized entry is not named VelkTime: " + s.props(wid, "_NET_WM_NAME"))
+    name = s.props(wid, "_NET_WM_NAME")
+    check('"VelkTime"' in name, "the minimized entry is not named VelkTime: %r (a moment later %r)"
+          % (name, s.props(wid, "_NET_WM_NAME")))
     check('"VelkTime"' in s.props(wid, "_NET_WM_ICON_NAME"), "the icon name is not VelkTime")
     sizes = icon_sizes(s, wid)
     check(sizes == [(n, n) for n in ICON_SIZES], "the window's icons are %s" % sizes)
