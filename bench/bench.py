@@ -178,6 +178,8 @@ class GtkTarget:
     name = "VelkTime (GTK)"
     short = "gtk"
     reminds = True
+    # A reminder turns its input hint on when it starts taking keys.
+    says_when_it_takes_input = True
     needs_a11y = True  # the bars are read through the accessibility bus
     ticks = ROOT / "bench" / "ticks_atspi.py"
 
@@ -209,6 +211,9 @@ class WineTarget:
     name = "VelkTime.exe (Wine)"
     short = "wine"
     reminds = True
+    # Wine keeps every window's input hint off and takes the focus when the
+    # window manager offers it (WM_TAKE_FOCUS): nothing to wait for.
+    says_when_it_takes_input = False
     template = None
 
     def __init__(self, workdir):
@@ -519,7 +524,7 @@ def measure_boxes(target, args, session):
             handled.add(box[1])
             if created.at(box[1]) is not None:
                 made.append((box[0] - created.at(box[1])) * 1000)
-            gone = dismiss(session, watch, box[1])
+            gone = dismiss(session, watch, box[1], target)
             if gone is None:
                 raise RuntimeError(f"{target.name}: box {k + 1} could not be dismissed")
             # Idle again, a tick before the next box.
@@ -603,14 +608,15 @@ def accepts_input(session, wid):
     return "accepts input or input focus: True" in session.run(["xprop", "-id", wid, "WM_HINTS"]).stdout
 
 
-def dismiss(session, watch, wid, tries=5):
+def dismiss(session, watch, wid, target, tries=5):
     """Presses Enter on the box as a user would (its OK is the default
-    button), once it takes input (a reminder takes none for its first half
-    second, so that keys meant for another window do not dismiss it); again
-    if it is still there a moment later. The time it left the client list,
-    or None."""
+    button), once it takes input (the GTK build's reminder takes none for
+    its first half second, so that keys meant for another window do not
+    dismiss it); again if it is still there a moment later. The time it
+    left the client list, or None."""
     for _ in range(tries):
-        wait_until(lambda: accepts_input(session, wid) or watch.gone_at(wid), 5)
+        if target.says_when_it_takes_input:
+            wait_until(lambda: accepts_input(session, wid) or watch.gone_at(wid), 5)
         try:
             session.run(["xdotool", "windowactivate", "--sync", wid, "key", "--clearmodifiers", "Return"], timeout=5)
         except subprocess.TimeoutExpired:
@@ -670,7 +676,7 @@ def measure_long(target, args, session):
             box = watch.first(lambda e: e[2] == "VelkTime" and e[3] and e[1] not in handled, after=start + 1)
             if box:
                 handled.add(box[1])
-                gone = dismiss(session, watch, box[1])
+                gone = dismiss(session, watch, box[1], target)
                 if gone is None:
                     raise RuntimeError(f"{target.name}: a reminder box could not be dismissed")
                 mp_error = box[0] - (last_mp + LONG_MP + 1)

@@ -32,6 +32,10 @@ packages=(
   # GIO's remote-file module, as every GNOME, Cinnamon or MATE desktop has
   # it: the program must not start its daemon nor its threads
   gvfs
+  # GIO's settings store and the desktop's schemas, through which GTK on
+  # Wayland reads the desktop's font and theme: the program must still find
+  # that module of GIO's
+  dconf-gsettings-backend gsettings-desktop-schemas
   # the screen reader the accessibility tests listen to, and the speech
   # service it talks to (its dummy output module, silent through libao)
   orca speech-dispatcher libao4

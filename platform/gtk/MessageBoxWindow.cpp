@@ -42,6 +42,19 @@ void TransientForGroup(GtkWidget* Box) {
     if (gdk_x11_display_error_trap_pop(display)) throw Exception("Cannot give the box its owner");
 }
 
+// Gives Box the keyboard at Time, the time of the user's click on it.
+void TakeFocusAt(GtkWidget* Box, guint32 Time) {
+    GdkWindow* window = gtk_widget_get_window(Box);
+    if (!window || !GDK_IS_X11_WINDOW(window)) return;
+    GdkDisplay* display = gdk_window_get_display(window);
+    gdk_x11_display_error_trap_push(display);
+    XSetInputFocus(gdk_x11_display_get_xdisplay(display), gdk_x11_window_get_xid(window), RevertToParent, Time);
+    // Not viewable any more (minimized or closed since the click): there is
+    // nothing to give the keys to.
+    int error = gdk_x11_display_error_trap_pop(display);
+    if (error && error != BadMatch) throw Exception("Cannot give the clicked box the keyboard");
+}
+
 }  // namespace
 
 MessageBoxWindow::MessageBoxWindow(GtkBackend& Owner, int Flags)
@@ -219,6 +232,14 @@ gboolean MessageBoxWindow::OnClicked(GtkWidget*, GdkEventButton* Event, gpointer
         if (self->focusTimer_) g_source_remove(self->focusTimer_);
         self->focusTimer_ = 0;
         gtk_window_set_accept_focus(GTK_WINDOW(self->box_), TRUE);
+        // The window manager may have offered the box the focus for this
+        // very click (WM_TAKE_FOCUS) before the click itself came, when it
+        // took no input yet, and the offer went unanswered. KWin then counts
+        // the box as the window it has just activated and drops the box's
+        // own request to be activated. A click entitles a window that takes
+        // no input by itself to set the focus on its own (ICCCM's globally
+        // active input): the box does, at the click's time.
+        TakeFocusAt(self->box_, Event->time);
         gtk_window_present_with_time(GTK_WINDOW(self->box_), Event->time);
     }
     return FALSE;  // the click goes on to whatever it was on

@@ -18,6 +18,17 @@ int PngWidth(const TIcon& Icon) {
     return static_cast<int>(static_cast<unsigned>(w[0]) << 24 | w[1] << 16 | w[2] << 8 | w[3]);
 }
 
+// Whether Icon is the icon file the forms show (VelkTime.ico), known by its
+// size and digest from the build.
+bool IsFormIcon(const TIcon& Icon) {
+    if (!Icon.Data || Icon.Size != VELK_FORM_ICON_SIZE) return false;
+    gchar* digest = g_compute_checksum_for_data(G_CHECKSUM_SHA256, Icon.Data, Icon.Size);
+    if (!digest) throw Exception("Cannot read the picture's digest");
+    bool same = std::strcmp(digest, VELK_FORM_ICON_SHA256) == 0;
+    g_free(digest);
+    return same;
+}
+
 }  // namespace
 
 GdkPixbuf* PictureCache::Decode(const TIcon& Icon) {
@@ -30,8 +41,7 @@ GdkPixbuf* PictureCache::Picture(const TIcon& Icon, int Pixels) {
     // The forms' icon shown at another size than it was drawn for (a
     // scaled screen) is taken from the same picture drawn nearest that
     // size, not blurred up from 32 pixels.
-    bool formIcon = Icon.Size == FormIcon.Size && std::memcmp(Icon.Data, FormIcon.Data, Icon.Size) == 0;
-    if (!formIcon || Pixels <= 0) return Picture(Icon);
+    if (Pixels <= 0 || !IsFormIcon(Icon)) return Picture(Icon);
     // Chosen by the widths their headers give, so that only the one shown
     // is decoded and kept.
     const TIcon* best = nullptr;

@@ -12,8 +12,6 @@ namespace gtkb {
 // for itself, so none is a blurred scaling of another.
 extern const TIcon WindowIcons[];
 extern const std::size_t WindowIconCount;
-// The icon file the forms show (VelkTime.ico), to know it by its bytes.
-extern const TIcon FormIcon;
 
 }  // namespace gtkb
 

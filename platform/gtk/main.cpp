@@ -38,14 +38,27 @@ void UseMallocForSmallBlocks(int, char**, char** Env) {
 // two threads and half a megabyte more. GIO reads the choice on the first
 // use of its file system, made here; the variable is then taken out again,
 // so that no program started from this one inherits it.
+//
+// Even so, GIO loads every module that offers a file system before it picks
+// the one asked for by name: the one for remote files and its library, some
+// 450 KiB resident all day and never called. So its modules folder is read
+// only once the choice is made: GIO first looks into no folder, and then
+// learns of the modules there as it would have, each loaded when something
+// asks for what it offers (a settings store, a volume monitor).
 void UseLocalFilesOnly() {
     if (g_getenv("GIO_USE_VFS")) {  // the user's choice
         g_vfs_get_default();
         return;
     }
+    const bool modules = !g_getenv("GIO_MODULE_DIR");  // else the user's choice too
     g_setenv("GIO_USE_VFS", "local", TRUE);
+    if (modules) g_setenv("GIO_MODULE_DIR", "", TRUE);
     g_vfs_get_default();
     g_unsetenv("GIO_USE_VFS");
+    if (modules) {
+        g_unsetenv("GIO_MODULE_DIR");
+        g_io_modules_scan_all_in_directory(VELK_GIO_MODULE_DIR);
+    }
 }
 
 // Start-up frees much of what it allocated (the theme's parse, font matching)

@@ -1000,6 +1000,12 @@ def bus_has(s, name):
 GIO_DAEMON = "org.gtk.vfs.Daemon"
 
 
+def gio_modules(p):
+    """The names of the GIO modules the program has loaded."""
+    with open("/proc/%d/maps" % p.pid) as f:
+        return sorted({os.path.basename(line.split()[-1]) for line in f if "/gio/modules/" in line})
+
+
 def scenario_floor(s, program):
     """On a desktop with a session bus and GIO's module for remote files
     installed, without a screen reader: the program runs as one thread and
@@ -1015,6 +1021,9 @@ def scenario_floor(s, program):
     threads = os.listdir("/proc/%d/task" % p.pid)
     check(len(threads) == 1, "the program runs %d threads" % len(threads))
     check(not bus_has(s, GIO_DAEMON), "the program started GIO's daemon for remote files")
+    # Nor has it loaded that module: GIO loads every module that offers a
+    # file system before it takes the local one asked for by name.
+    check(gio_modules(p) == [], "the program loaded GIO's modules %s" % gio_modules(p))
     # Where gvfs is missing the check above cannot fail: a GIO client that
     # asks for its file system must start the daemon here.
     s.desktop.run([DEBIAN_PYTHON, "-c", "from gi.repository import Gio; Gio.Vfs.get_default()"], timeout=TIMEOUT)

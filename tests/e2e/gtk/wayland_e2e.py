@@ -40,7 +40,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from velk_e2e import KEY, Failure, KWin, Session, check, launch_from_menu, wait_for  # noqa: E402
+from velk_e2e import KEY, Failure, KWin, Session, check, gio_modules, launch_from_menu, wait_for  # noqa: E402
 from harness import Desktop  # noqa: E402
 
 # GTK on a compositor without a seat (headless weston) complains for every
@@ -374,6 +374,10 @@ def wayland_only(s, program):
         wait_for(lambda: main() and main()[0].get("visible"), "sway to show the main window")
         check(len(main()) == 1 and main()[0].get("app_id") == APP_ID, "sway shows the main window as %s" % main())
     s.settled_picture("main-window.png")
+    # GDK on Wayland reads the desktop's settings (font, theme) from GIO's
+    # settings store, whose module the program still finds, though it keeps
+    # GIO from loading its module for remote files.
+    check(gio_modules(p) == ["libdconfsettings.so"], "the program loaded GIO's modules %s" % gio_modules(p))
 
     box = alert(s, p.pid, "Micro-pause")
     check(box.get_name() == "VelkTime", "the box's caption is %r" % box.get_name())
