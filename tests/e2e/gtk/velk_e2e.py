@@ -1172,8 +1172,9 @@ def scenario_desktop(s, program):
     wid = main_window(s)
     wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to start minimized")
     # The panel's view of the entry: its name and its pictures.
-    check('"VelkTime"' in s.props(wid, "_NET_WM_NAME"),
-          "the minimized entry is not named VelkTime: " + s.props(wid, "_NET_WM_NAME"))
+    name = s.props(wid, "_NET_WM_NAME")
+    check('"VelkTime"' in name, "the minimized entry is not named VelkTime: %r (a moment later %r)"
+          % (name, s.props(wid, "_NET_WM_NAME")))
     check('"VelkTime"' in s.props(wid, "_NET_WM_ICON_NAME"), "the icon name is not VelkTime")
     sizes = icon_sizes(s, wid)
     check(sizes == [(n, n) for n in ICON_SIZES], "the window's icons are %s" % sizes)
@@ -1356,7 +1357,7 @@ def scenario_own_name(s, program):
               "a second main window on %s" % spelling)
         s.x("xdotool", "windowminimize", "--sync", wid)
         wait_for(lambda: s.wm_state(wid) == "Iconic", "the window to minimize again")
-    activate_for_keys(s, wid, wait_for(lambda: s.a11y.one(p.pid, "frame", "Velk Timer"), "the main window's frame"))
+    s.activate(wid)  # Alt+F4 is the window manager's: its active window is what counts
     s.keys("alt+F4")
     check(wait_exit(p, "closing its main window") == 0, "exit status %s" % p.returncode)
 

@@ -394,8 +394,15 @@ def wayland_only(s, program):
               "the box is an ordinary window as well")
         # Above a window opened after it, full screen: the
         # middle of the output, flat in that window, shows the box.
-        size = requests(p, r"zwlr_layer_surface_v1@%s\.set_size\((\d+), (\d+)\)" % surface)[-1]
-        w, h = int(size.group(1)), int(size.group(2))
+        # The box's own size: GTK asks for a default size first, and for the
+        # box's once it has laid it out, which a busy machine may not have
+        # done yet (the middle of a 200 x 200 default is mostly flat).
+        def settled_size():
+            sizes = requests(p, r"zwlr_layer_surface_v1@%s\.set_size\((\d+), (\d+)\)" % surface)
+            e = box.get_component_iface().get_extents(s.a11y.Atspi.CoordType.WINDOW)
+            last = (int(sizes[-1].group(1)), int(sizes[-1].group(2))) if sizes else None
+            return last if last == (e.width, e.height) else None
+        w, h = wait_for(settled_size, "the box's layer surface to take the box's size")
         middle = ((1024 - w) // 2, (768 - h) // 2, w, h)
         full = s.work_window(fullscreen=True)
         shot = s.picture("reminder-over-fullscreen.png")
