@@ -371,6 +371,25 @@ def activate_for_keys(s, wid, node):
     program_active(s, wid, node)
 
 
+def close_with_alt_f4(s, p, wid):
+    """The window manager's close (WM_DELETE_WINDOW) on the main window
+    ends the program. Alt+F4 is the window manager's key, and openbox on a
+    busy machine lets some 2 in 100 pass unanswered right after it made the
+    window active, whatever program it is for: pressed again, as a person
+    would."""
+    def closed():
+        if p.poll() is None:
+            s.activate(wid)
+            s.keys("alt+F4")
+            try:
+                p.wait(2)
+            except subprocess.TimeoutExpired:
+                pass
+        return p.poll() is not None
+    wait_for(closed, "the program to end after closing its main window")
+    check(p.returncode == 0, "exit status %s" % p.returncode)
+
+
 def boxes_open(s, pid):
     return len(s.a11y.find(pid, "alert"))
 
@@ -409,19 +428,7 @@ def scenario_first_run(s, program):
     check(width == 202 and 161 + 12 <= height <= 161 + 40, "main window is %dx%d" % (width, height))
     s.screenshot(wid, "main-window.png")
 
-    # The window manager's close (WM_DELETE_WINDOW), pressed again should a
-    # busy machine have delivered the key before the window had the focus.
-    def closed():
-        if p.poll() is None:
-            s.activate(wid)
-            s.keys("alt+F4")
-            try:
-                p.wait(2)
-            except subprocess.TimeoutExpired:
-                pass
-        return p.poll() is not None
-    wait_for(closed, "the program to end after closing its main window")
-    check(p.returncode == 0, "exit status %s" % p.returncode)
+    close_with_alt_f4(s, p, wid)
 
 
 def scenario_reminders(s, program):
@@ -1357,9 +1364,7 @@ def scenario_own_name(s, program):
               "a second main window on %s" % spelling)
         s.x("xdotool", "windowminimize", "--sync", wid)
         wait_for(lambda: s.wm_state(wid) == "Iconic", "the window to minimize again")
-    s.activate(wid)  # Alt+F4 is the window manager's: its active window is what counts
-    s.keys("alt+F4")
-    check(wait_exit(p, "closing its main window") == 0, "exit status %s" % p.returncode)
+    close_with_alt_f4(s, p, wid)
 
     # A lock that cannot be taken (its name is a folder) fails the one-copy
     # check, in Initialize, before the title is set.
