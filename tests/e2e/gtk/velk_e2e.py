@@ -1091,12 +1091,21 @@ def entry_as_wm_has_it(s, wid):
           and w["resourceClass"].lower() == APP_ID.lower(), "KWin has the main window as %s" % w)
 
 
+def entry_named(s, wid):
+    """The minimized main window's entry is named VelkTime: the title it
+    settles on. The program names the entry after what the window manager
+    and GDK say of the window, which can come a moment after WM_STATE says
+    Iconic (seen once in 78 loaded runs on KWin, the next read right)."""
+    wait_for(lambda: '"VelkTime"' in s.props(wid, "_NET_WM_NAME"),
+             "the minimized entry to be named VelkTime (it is %s)" % s.props(wid, "_NET_WM_NAME"), timeout=5)
+
+
 def started_minimized(s, how):
     """The main window, started HOW: minimized, its entry named VelkTime
     with the icon at every size, and it stays so. Answers its id."""
     wid = main_window(s)
     wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to start minimized " + how)
-    check('"VelkTime"' in s.props(wid, "_NET_WM_NAME"), "the minimized entry is not named VelkTime")
+    entry_named(s, wid)
     sizes = icon_sizes(s, wid)
     check(sizes == [(n, n) for n in ICON_SIZES], "the minimized entry's icons are %s" % sizes)
     entry_as_wm_has_it(s, wid)
@@ -1179,9 +1188,7 @@ def scenario_desktop(s, program):
     wid = main_window(s)
     wait_for(lambda: s.wm_state(wid) == "Iconic", "the main window to start minimized")
     # The panel's view of the entry: its name and its pictures.
-    name = s.props(wid, "_NET_WM_NAME")
-    check('"VelkTime"' in name, "the minimized entry is not named VelkTime: %r (a moment later %r)"
-          % (name, s.props(wid, "_NET_WM_NAME")))
+    entry_named(s, wid)
     check('"VelkTime"' in s.props(wid, "_NET_WM_ICON_NAME"), "the icon name is not VelkTime")
     sizes = icon_sizes(s, wid)
     check(sizes == [(n, n) for n in ICON_SIZES], "the window's icons are %s" % sizes)
