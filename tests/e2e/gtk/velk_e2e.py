@@ -1167,6 +1167,26 @@ def launch_from_menu(s, program, name="gtk-launch", env=None):
     return lambda: copies(s, program)
 
 
+def typed_through_reminder(s, xterm, round_, sent, received, where):
+    """The user types into the xterm while the next reminder comes, and some
+    more once it is there: every key arrives in the xterm, which keeps the
+    focus. Answers the box's window id."""
+    end = time.monotonic() + TIMEOUT
+    while not box_windows(s) and time.monotonic() < end:
+        round_()
+    bids = box_windows(s)
+    check(bids, "no reminder box came")
+    for _ in range(3):
+        round_()
+    try:
+        wait_for(lambda: len(received()) >= len(sent()), "the typed keys to arrive in the xterm", timeout=10)
+    except Failure:
+        pass  # some went elsewhere: said below
+    check(received() == sent(), "keys went astray%s: sent %r, the xterm got %r" % (where, sent(), received()))
+    check(s.active_window() == int(xterm), "the reminder took the focus from the window the user types in" + where)
+    return bids[-1]
+
+
 def scenario_desktop(s, program):
     """On this desktop: the minimized program's taskbar entry is named
     VelkTime and has the program's icon at every size (read as a panel reads
@@ -1197,20 +1217,7 @@ def scenario_desktop(s, program):
 
     # Type while the reminder comes, and some more once it is there.
     round_, sent, received = typist(s, typed)
-    end = time.monotonic() + TIMEOUT
-    while not box_windows(s) and time.monotonic() < end:
-        round_()
-    bids = box_windows(s)
-    check(bids, "no reminder box came")
-    bid = bids[-1]
-    for _ in range(3):
-        round_()
-    try:
-        wait_for(lambda: len(received()) >= len(sent()), "the typed keys to arrive in the xterm", timeout=10)
-    except Failure:
-        pass  # some went elsewhere: said below
-    check(received() == sent(), "keys went astray: sent %r, the xterm got %r" % (sent(), received()))
-    check(s.active_window() == int(xterm), "the reminder took the focus from the window the user types in")
+    bid = typed_through_reminder(s, xterm, round_, sent, received, "")
     alert = box(s, p.pid, "Micro-pause")[1]
     state = s.net_state(bid)
     check("_NET_WM_STATE_ABOVE" in state, "the box is not kept above: " + state)
@@ -1256,18 +1263,8 @@ def scenario_desktop(s, program):
     s.activate(xterm)
     wait_for(lambda: "_NET_WM_STATE_FULLSCREEN" in s.net_state(xterm) and s.active_window() == int(xterm),
              "the xterm to be full-screen and focused")
-    end = time.monotonic() + TIMEOUT
-    while not box_windows(s) and time.monotonic() < end:
-        round_()
+    typed_through_reminder(s, xterm, round_, sent, received, " over full screen")
     bid, alert = box(s, p.pid, "Micro-pause")
-    for _ in range(3):
-        round_()
-    try:
-        wait_for(lambda: len(received()) >= len(sent()), "the typed keys to arrive in the xterm", timeout=10)
-    except Failure:
-        pass  # some went elsewhere: said below
-    check(received() == sent(), "keys went astray over full screen: sent %r, the xterm got %r" % (sent(), received()))
-    check(s.active_window() == int(xterm), "the reminder took the focus from the full-screen window")
     seen_on_screen(s, bid, "desktop-reminder-over-fullscreen.png")
     x, y, w, h = place(s, xterm)
     click(s, x + 10, y + 10)
