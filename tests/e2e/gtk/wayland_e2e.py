@@ -172,10 +172,18 @@ def start_kwin(s, xwayland):
     return env
 
 
+def start_kwin_on_x(s, xwayland):
+    # The harness's KDE desktop already runs KWin as a window on the Xvfb
+    # (with Xwayland, which a program without DISPLAY never sees).
+    check(not xwayland, "kwin_on_x is for programs native on Wayland")
+    return {}
+
+
 # What each offers: the layer shell, and an X window manager that honours
 # start-iconified and keep-above (GNOME's does; the headless xwms of weston
 # and wlroots keep windows normal and drop _NET_WM_STATE_ABOVE); on_x: it
-# runs on the harness's Xvfb; own_mounts: it needs a mount namespace of the
+# runs on the harness's Xvfb (desktop: the harness's desktop that starts
+# it, else a bare Xvfb); own_mounts: it needs a mount namespace of the
 # run's own, with Xwayland or without.
 COMPOSITORS = {
     "weston": {"start": start_weston, "layer_shell": False, "x_wm_honours": False, "on_x": False},
@@ -184,6 +192,8 @@ COMPOSITORS = {
                   "x_wm_honours": False, "on_x": True},
     "mutter": {"start": start_mutter, "layer_shell": False, "x_wm_honours": True, "on_x": False},
     "kwin": {"start": start_kwin, "layer_shell": True, "x_wm_honours": True, "on_x": False, "own_mounts": True},
+    "kwin_on_x": {"start": start_kwin_on_x, "layer_shell": True, "x_wm_honours": True, "on_x": True,
+                  "desktop": "kwin-wayland+xwayland"},
 }
 
 
@@ -201,8 +211,10 @@ class WaylandSession(Session):
 
     def start(self):
         if self.offers["on_x"]:
-            # The harness's Xvfb is the compositor's, not the program's.
-            self.input_display = self.env.pop("DISPLAY")
+            # The harness's Xvfb is the compositor's, not the program's
+            # (nor its Xwayland's, where the desktop runs one).
+            self.input_display = self.desktop.input_display
+            self.env.pop("DISPLAY")
         if self.xwayland:
             private_x11_sockets()
         self.env.update(self.offers["start"](self, self.xwayland))
@@ -242,8 +254,38 @@ class WaylandSession(Session):
             with open(os.path.join(self.out, "work.log"), errors="replace") as f:
                 log = f.read()
             return "configure(1024, 768" in log and re.search(r"wl_surface@\d+\.commit\(\)", log[log.find("configure(1024, 768"):])
-        wait_for(shown if self.compositor.startswith("sway") else drawn_full, "the window 'work' to show")
+        shown_by = {"sway": shown, "sway_on_x": shown, "kwin_on_x": lambda: "work" in self.shown_titles()}
+        wait_for(shown_by.get(self.compositor, drawn_full), "the window 'work' to show")
         return p
+
+    # What the user sees and does on a compositor with a real keyboard and
+    # pointer, asked of the compositor itself: sway over its IPC, KWin
+    # through its scripting.
+
+    def shown_titles(self):
+        """The titles of the windows on screen (KWin numbers repeated
+        captions: "work <2>")."""
+        if self.compositor.startswith("sway"):
+            return [n.get("name") for n in self.sway_windows() if n.get("visible")]
+        found = KWin(self.desktop).ask("JSON.stringify(workspace.clientList().filter(function (c) { "
+                                       "return !c.minimized; }).map(function (c) { return c.caption; }))")
+        return [re.sub(r" <\d+>$", "", c) for c in json.loads(found)]
+
+    def focus(self, title):
+        """Gives the window of this title the keyboard, as a click on its
+        taskbar entry would."""
+        if self.compositor.startswith("sway"):
+            self.swaymsg('[title="^%s$"] focus' % title)
+        else:
+            KWin(self.desktop).ask("(function () { var c = workspace.clientList().filter(function (c) { "
+                                   "return c.caption.replace(/ <\\d+>$/, '') == '%s'; })[0]; "
+                                   "if (c) workspace.activeClient = c; return !!c; })()" % title)
+
+    def focused(self):
+        """The title of the window with the keyboard."""
+        if self.compositor.startswith("sway"):
+            return next((n.get("name") for n in self.sway_windows() if n.get("focused")), None)
+        return re.sub(r" <\d+>$", "", KWin(self.desktop).active_caption())
 
     def sway_windows(self):
         """The windows in sway's tree, floating or not."""
@@ -277,7 +319,10 @@ class WaylandSession(Session):
         """What the compositor's output shows; under mutter, which has no
         tool for it, the X window wid alone, if given."""
         path = os.path.join(self.out, name)
-        if self.compositor == "kwin" and not self.xwayland:
+        if self.compositor == "kwin_on_x":
+            # Its output is its window on the Xvfb.
+            self.xinput("import", "-window", "root", path)
+        elif self.compositor == "kwin" and not self.xwayland:
             # KWin hands its output only to its own screenshot tool.
             r = subprocess.run(["spectacle", "-b", "-n", "-f", "-o", path], env=dict(self.env, QT_QPA_PLATFORM="wayland"),
                                timeout=20, capture_output=True, text=True)
@@ -615,19 +660,19 @@ def typed(s, work):
 
 
 def layer_keyboard(s, program):
-    """sway with a keyboard and a pointer: while the user types into another
+    """A compositor with a keyboard and a pointer (sway, KWin, each as a
+    window on the Xvfb): while the user types into another
     window, the reminder comes up on the overlay layer and every key goes on
     arriving in that window, the box left open; once the user clicks the
     box, Enter answers it, and the keys go back to the window."""
     work = s.work_window(fullscreen=False)
     s.seed("[%s]\nMPInterval=3\nRBInterval=100\n" % KEY)
     p = s.program(program)
-    wait_for(lambda: [n for n in s.sway_windows() if n.get("name") == "Velk Timer" and n.get("visible")],
-             "the main window")
+    wait_for(lambda: "Velk Timer" in s.shown_titles(), "the main window")
     # The user goes back to their work before the reminder comes.
     def work_focused():
-        s.swaymsg('[title="^work$"] focus')
-        return [n for n in s.sway_windows() if n.get("name") == "work" and n.get("focused")]
+        s.focus("work")
+        return s.focused() == "work"
     wait_for(work_focused, "the window 'work' to have the focus")
     check(not s.a11y.find(p.pid, "alert"), "the reminder came before the test could type (machine too slow?)")
     sent = ""
@@ -646,12 +691,14 @@ def layer_keyboard(s, program):
     wait_for(lambda: typed(s, work) == sent, "every key typed to reach the window 'work' (it has %r of %r)"
              % (typed(s, work), sent))
     check(s.a11y.find(p.pid, "alert"), "a key typed into another window dismissed the reminder")
+    check(s.focused() == "work", "the reminder took the focus from the window 'work': %r has it" % s.focused())
     s.picture("reminder-while-typing.png")
 
     # The user clicks the box (beside its button): now Enter answers it.
     layer = requests(p, r"zwlr_layer_surface_v1@(\d+)\.set_size\((\d+), (\d+)\)")[-1]
     w, h = int(layer.group(2)), int(layer.group(3))
-    # sway's output is the one window on the Xvfb, at its top left corner.
+    # The compositor's output is the one window on the Xvfb, at its top
+    # left corner (no window manager there moves it).
     s.xinput("xdotool", "mousemove", str((1024 - w) // 2 + 8), str((768 - h) // 2 + 8), "click", "1")
     wait_for(lambda: requests(p, r"zwlr_layer_surface_v1@%s\.set_keyboard_interactivity\(1\)" % layer.group(1)),
              "the box to take the keyboard once clicked")
@@ -663,6 +710,7 @@ def layer_keyboard(s, program):
     before = typed(s, work)
     s.xinput("xdotool", "type", "--delay", "30", "q")
     wait_for(lambda: typed(s, work) == before + "q", "the keys to go back to the window 'work'")
+    check(s.focused() == "work", "%r has the focus after the box was answered" % s.focused())
     check(p.poll() is None, "the program ended")
     bad = complaints(p)
     check(not bad, "GTK complained:\n" + "\n".join(bad[:5]))
@@ -732,6 +780,7 @@ SCENARIOS = {
     "sway": ("sway", False),
     "mutter": ("mutter", False),
     "sway_keyboard": ("sway_on_x", False),
+    "kwin_keyboard": ("kwin_on_x", False),
     "weston_xwayland": ("weston", True),
     "sway_xwayland": ("sway", True),
     "mutter_xwayland": ("mutter", True),
@@ -764,7 +813,7 @@ def main():
         os.execvp("unshare", ["unshare", "--mount", "--net", "--propagation", "private", sys.executable,
                               os.path.abspath(__file__), "--in-namespace"] + sys.argv[1:])
     started = time.monotonic()
-    desktop = "bare" if COMPOSITORS[compositor]["on_x"] else "none"
+    desktop = COMPOSITORS[compositor].get("desktop", "bare") if COMPOSITORS[compositor]["on_x"] else "none"
     with Desktop(args.out, desktop=desktop, a11y=True, env={"GTK_THEME": "Adwaita"}, clean_out=True) as d:
         s = WaylandSession(d, compositor, xwayland)
 
@@ -777,7 +826,7 @@ def main():
         d.on_failure(a11y_dump)
         try:
             s.start()
-            run = with_xwayland if xwayland else layer_keyboard if compositor == "sway_on_x" else wayland_only
+            run = with_xwayland if xwayland else layer_keyboard if COMPOSITORS[compositor]["on_x"] else wayland_only
             run(s, os.path.abspath(args.program))
         except Failure as e:
             try:
