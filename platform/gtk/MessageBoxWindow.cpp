@@ -9,6 +9,7 @@
 #include "Exception.h"
 #include "GtkBackend.h"
 #include "KeepAbove.h"
+#include "Native.h"
 #include "TForm.h"
 #include "WindowIcon.h"
 
@@ -239,7 +240,9 @@ gboolean MessageBoxWindow::OnClicked(GtkWidget*, GdkEventButton* Event, gpointer
         // own request to be activated. A click entitles a window that takes
         // no input by itself to set the focus on its own (ICCCM's globally
         // active input): the box does, at the click's time.
-        TakeFocusAt(self->box_, Event->time);
+        // Under Guard: this runs inside GTK's signal emission, which an
+        // exception must not cross; the error is shown instead.
+        native::Guard([&] { TakeFocusAt(self->box_, Event->time); });
         gtk_window_present_with_time(GTK_WINDOW(self->box_), Event->time);
     }
     return FALSE;  // the click goes on to whatever it was on
