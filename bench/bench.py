@@ -178,6 +178,8 @@ class GtkTarget:
     name = "VelkTime (GTK)"
     short = "gtk"
     reminds = True
+    main_titles = ("Velk Timer", "VelkTime")
+    box_title = "VelkTime"
     # A reminder turns its input hint on when it starts taking keys.
     says_when_it_takes_input = True
     needs_a11y = True  # the bars are read through the accessibility bus
@@ -215,6 +217,8 @@ class WineTarget:
     # window manager offers it (WM_TAKE_FOCUS): nothing to wait for.
     says_when_it_takes_input = False
     template = None
+    main_titles = ("Velk Timer", "VelkTime")
+    box_title = "VelkTime"
 
     def __init__(self, workdir):
         self.exe = BUILD / "win32" / "platform" / "win32" / "VelkTime.exe"
@@ -340,6 +344,21 @@ class BareTarget(PeerTarget):
 
     def pids(self):
         return [self.proc.pid], []
+
+
+class BareBoxTarget(BareTarget):
+    """The floor of a reminder box: the bare program, its window minimized
+    with a line of text in it, showing the least box a GTK program can (a
+    line of text and OK, kept above) a second after the last one went."""
+    name = "bare GTK box"
+    short = "barebox"
+    main_titles = ("Bare window",)
+    box_title = "Bare box"
+    says_when_it_takes_input = False
+
+    def __init__(self):
+        super().__init__()
+        self.command += " --boxes"
 
 
 def is_window_of(target, event):
@@ -507,7 +526,7 @@ def measure_boxes(target, args, session):
     after, made = [], []
     try:
         target.start(session, 1, NEVER)
-        window = wait_until(lambda: watch.first(lambda e: e[2] in ("Velk Timer", "VelkTime")), 30)
+        window = wait_until(lambda: watch.first(lambda e: e[2] in target.main_titles), 30)
         if not window:
             raise RuntimeError(f"{target.name}: no window appeared")
         own, _ = target.pids()
@@ -517,7 +536,7 @@ def measure_boxes(target, args, session):
         before = sample(own)["rss"]
         handled = set()
         for k in range(args.boxes):
-            box = wait_until(lambda: watch.first(lambda e: e[2] == "VelkTime" and e[3] and e[1] not in handled,
+            box = wait_until(lambda: watch.first(lambda e: e[2] == target.box_title and e[3] and e[1] not in handled,
                                                  after=window[0] + 0.5), 30, step=0.01)
             if not box:
                 raise RuntimeError(f"{target.name}: box {k + 1} did not come")
@@ -543,8 +562,11 @@ def measure_boxes(target, args, session):
 
 def boxes_table(results, args):
     names = list(results)
+    floor = (f" The {BareBoxTarget.name}: the bare window minimized with a line of text in it, showing the least"
+             " box GTK can (the text and OK, kept above) a second after the last one went."
+             if BareBoxTarget.name in results else "")
     rows = [f"Reminder boxes: {args.boxes} in a row (MPInterval 1 s), each pressed away with Enter; RSS read "
-            "half a second after each box closed.", "",
+            "half a second after each box closed." + floor, "",
             "| figure | " + " | ".join(names) + " |", "|---|" + "---|" * len(names)]
 
     def row(label, fn):
@@ -654,7 +676,7 @@ def measure_long(target, args, session):
     samples, boxes = [], []
     try:
         t0 = target.start(session, LONG_MP, LONG_RB)
-        window = wait_until(lambda: watch.first(lambda e: e[2] in ("Velk Timer", "VelkTime")), 30)
+        window = wait_until(lambda: watch.first(lambda e: e[2] in target.main_titles), 30)
         if not window:
             raise RuntimeError(f"{target.name}: no window appeared")
         own, _ = target.pids()
@@ -673,7 +695,7 @@ def measure_long(target, args, session):
                 samples.append(row)
                 log(f"  {target.name}: minute {len(samples) - 1}: RSS {row['rss']:.1f} MiB, {len(boxes)} boxes")
                 next_sample += 60
-            box = watch.first(lambda e: e[2] == "VelkTime" and e[3] and e[1] not in handled, after=start + 1)
+            box = watch.first(lambda e: e[2] == target.box_title and e[3] and e[1] not in handled, after=start + 1)
             if box:
                 handled.add(box[1])
                 gone = dismiss(session, watch, box[1], target)
@@ -799,8 +821,10 @@ def main():
                 results[t.name].append(r)
                 log("  " + ", ".join(f"{k}={v:.3f}" for k, v in r.items()))
         boxes = {}
-        for t in targets:
-            if t.reminds and args.boxes > 0:
+        # The bare window's boxes are the floor of the GTK build's.
+        floor = [BareBoxTarget()] if any(isinstance(t, BareTarget) for t in targets) else []
+        for t in targets + floor:
+            if (t.reminds or t in floor) and args.boxes > 0:
                 log(f"{t.name}: {args.boxes} reminder boxes")
                 boxes[t.name] = boxes_run(t, args)
     finally:
