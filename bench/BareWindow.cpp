@@ -56,17 +56,17 @@ int main(int argc, char** argv) {
     g_setenv("GDK_GL", "disable", FALSE);
     gtk_init(&argc, &argv);
     bool boxes = argc > 1 && g_str_equal(argv[1], "--boxes");
-    GtkWidget* Main = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(Main), "Bare window");
-    gtk_window_set_default_size(GTK_WINDOW(Main), 320, 200);
-    g_signal_connect(Main, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "Bare window");
+    gtk_window_set_default_size(GTK_WINDOW(window), 320, 200);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     if (boxes) {
-        gtk_container_add(GTK_CONTAINER(Main), gtk_label_new("Micro-pause"));
-        gtk_window_iconify(GTK_WINDOW(Main));
+        gtk_container_add(GTK_CONTAINER(window), gtk_label_new("Micro-pause"));
+        gtk_window_iconify(GTK_WINDOW(window));
         g_timeout_add(2 * BoxEveryMs, ShowBox, nullptr);
         g_idle_add_full(G_PRIORITY_LOW, ReleaseFreedMemory, nullptr, nullptr);
     }
-    gtk_widget_show_all(Main);
+    gtk_widget_show_all(window);
     gtk_main();
     return 0;
 }

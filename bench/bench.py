@@ -31,6 +31,7 @@ from harness import DEBIAN_PYTHON, Desktop  # noqa: E402
 BUILD = Path(os.environ.get("VELK_BUILD", ROOT / "build" / "native"))
 KEY = "Software\\Brackle\\VelkTime"
 NEVER = 10_000_000  # an interval (s) that does not come up during a run
+PROGRAM_TITLES = ("Velk Timer", "VelkTime")  # the main window's, before and after it is minimized
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
 
@@ -178,7 +179,7 @@ class GtkTarget:
     name = "VelkTime (GTK)"
     short = "gtk"
     reminds = True
-    main_titles = ("Velk Timer", "VelkTime")
+    main_titles = PROGRAM_TITLES
     box_title = "VelkTime"
     # A reminder turns its input hint on when it starts taking keys.
     says_when_it_takes_input = True
@@ -217,7 +218,7 @@ class WineTarget:
     # window manager offers it (WM_TAKE_FOCUS): nothing to wait for.
     says_when_it_takes_input = False
     template = None
-    main_titles = ("Velk Timer", "VelkTime")
+    main_titles = PROGRAM_TITLES
     box_title = "VelkTime"
 
     def __init__(self, workdir):
@@ -364,7 +365,7 @@ class BareBoxTarget(BareTarget):
 def is_window_of(target, event):
     if isinstance(target, PeerTarget):
         return True
-    return event[2] in ("Velk Timer", "VelkTime")
+    return event[2] in target.main_titles
 
 
 def idle_run(target, args, run):
@@ -429,7 +430,7 @@ def measure_timing(target, args, session):
     try:
         t0 = target.start(session, args.mp, NEVER)
         watcher = target.watch_ticks(session, args.mp + 5)
-        window = wait_until(lambda: watch.first(lambda e: e[2] in ("Velk Timer", "VelkTime")), 30)
+        window = wait_until(lambda: watch.first(lambda e: e[2] in target.main_titles), 30)
         if not window:
             raise RuntimeError(f"{target.name}: no window appeared")
         box = wait_until(lambda: watch.first(lambda e: e[2] == "VelkTime" and e[3], after=window[0] + 1),
